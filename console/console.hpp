@@ -1,0 +1,82 @@
+// The operations that the dialogue and the numeric entry call: the one
+// TextScreen, a source of keys and a display, and the end of the program.
+//
+// The console talks to the outside through two small seams. The program plugs
+// in the real terminal (or plain output when there is none); tests plug in a
+// scripted key source and read the TextScreen back. The end of the program
+// never calls exit(): it travels back to main as a ProgramEnd, so that the one
+// object that took the terminal gives it back in its destructor.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+#include "console/key_stroke.hpp"
+#include "console/text_screen.hpp"
+
+namespace velorim {
+
+// Where keys come from. An empty answer means that no key will ever come
+// again (the input ended, the terminal went away); the program then ends.
+class KeySource {
+public:
+    virtual ~KeySource() = default;
+    virtual std::optional<KeyStroke> next_key() = 0;
+};
+
+// Where the screen is shown. update() follows every console operation;
+// before_clear() comes just before the screen is blanked; finish() comes once,
+// at the end, with the last screen, which stays visible.
+class Display {
+public:
+    virtual ~Display() = default;
+    virtual void update(const TextScreen& screen) = 0;
+    virtual void before_clear(const TextScreen& /*screen*/) {}
+    virtual void finish(const TextScreen& screen) = 0;
+};
+
+// Thrown by end_program and report_error; main returns its status.
+struct ProgramEnd {
+    int status = 0;
+};
+
+using ErrorCode = std::uint16_t;
+inline constexpr ErrorCode ERROR_OVERFLOW = 6;
+
+class Console {
+public:
+    Console(KeySource& keys, Display& display) : keys_(keys), display_(display) {}
+    Console(const Console&) = delete;
+    Console& operator=(const Console&) = delete;
+
+    // Once, before the dialogue: the cursor is hidden; a cursor found on
+    // row 25 moves into the window.
+    void start_console();
+
+    void clear_screen();
+    void write_text(Text text);
+    void print_text(Text text);
+    void end_line();
+    void cursor_back();
+    void set_cursor_visible(bool visible);
+
+    KeyStroke read_key();
+    void wait_key() { (void)read_key(); }
+
+    // Shows "Error <code> at pgm-ctr: <position>" on the next row and ends the
+    // program with the error number as exit status.
+    [[noreturn]] void report_error(ErrorCode code, std::uint32_t position);
+    [[noreturn]] void end_program();
+
+    const TextScreen& screen() const { return screen_; }
+
+private:
+    [[noreturn]] void finish(int status);
+
+    KeySource& keys_;
+    Display& display_;
+    TextScreen screen_;
+    bool finished_ = false;
+};
+
+}  // namespace velorim

@@ -1,0 +1,79 @@
+// The one model of the 80 x 25 text screen. Every output of the program goes
+// through it; it knows nothing of terminals, bytes on a wire or the keyboard.
+//
+// Rows and columns count from 1 at the top left. Rows 1 to 24 form the window
+// that scrolls, one row at a time; row 25 never scrolls and never receives
+// text, only clear_screen blanks it. Writing the last cell of row 24 does not
+// scroll at once: wrap_pending is set and the scroll waits for the next
+// character, the next end_line or the next cursor_back.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string_view>
+
+namespace velorim {
+
+inline constexpr int SCREEN_COLUMNS = 80;
+inline constexpr int SCREEN_ROWS = 25;
+inline constexpr int WINDOW_ROWS = 24;
+inline constexpr std::uint8_t TEXT_ATTRIBUTE = 7;  // light grey on black
+inline constexpr std::uint8_t BLANK = 0x20;
+
+// One character position: a code page 437 code (all 256 are glyphs) and a
+// PC colour attribute.
+struct ScreenCell {
+    std::uint8_t code = BLANK;
+    std::uint8_t attribute = TEXT_ATTRIBUTE;
+    friend constexpr bool operator==(const ScreenCell&, const ScreenCell&) = default;
+};
+
+// Texts are sequences of 8-bit code page 437 codes, carried in a string_view
+// whose chars are read as unsigned bytes.
+using Text = std::string_view;
+
+class TextScreen {
+public:
+    using Row = std::array<ScreenCell, SCREEN_COLUMNS>;
+
+    TextScreen() = default;
+
+    // The operations of the console, all on this one screen.
+    void write_text(Text text);
+    void print_text(Text text);
+    void end_line();
+    void cursor_back();
+    void clear_screen();
+
+    // Used at start only: where the cursor stood on the screen found there.
+    void place_cursor(int row, int column);
+    void set_cursor_visible(bool visible) { cursor_visible_ = visible; }
+
+    const ScreenCell& cell(int row, int column) const { return rows_[row - 1][column - 1]; }
+    const Row& row(int row) const { return rows_[row - 1]; }
+    int cursor_row() const { return cursor_row_; }
+    int cursor_column() const { return cursor_column_; }
+    bool wrap_pending() const { return wrap_pending_; }
+    bool cursor_visible() const { return cursor_visible_; }
+
+    // How many times the window has scrolled since this screen was made, and
+    // how many times it was cleared. A display that keeps a copy of what it
+    // showed uses them to follow a scroll cheaply; they never affect the cells.
+    std::uint64_t scroll_count() const { return scroll_count_; }
+    std::uint64_t clear_count() const { return clear_count_; }
+
+private:
+    void scroll_window();
+    void carry_out_pending_wrap();
+    void put(std::uint8_t code);
+
+    std::array<Row, SCREEN_ROWS> rows_{};
+    int cursor_row_ = 1;
+    int cursor_column_ = 1;
+    bool wrap_pending_ = false;
+    bool cursor_visible_ = false;
+    std::uint64_t scroll_count_ = 0;
+    std::uint64_t clear_count_ = 0;
+};
+
+}  // namespace velorim

@@ -1,0 +1,6 @@
+#!/usr/bin/env bash
+# Builds velorim and runs the whole test suite.
+set -euo pipefail
+cd "$(dirname "$0")"
+scripts/install-deps
+cmake --workflow --preset test

@@ -1,0 +1,69 @@
+// A console for in-process tests: keys come from a script, the screen is read
+// back from the TextScreen, and the end of the program is caught as a value.
+#pragma once
+
+#include <deque>
+#include <functional>
+#include <initializer_list>
+#include <string>
+#include <string_view>
+
+#include "console/console.hpp"
+
+namespace velorim::testing {
+
+class ScriptedKeys : public KeySource {
+public:
+    // Each byte of the text becomes one key with that character code.
+    void type(std::string_view text) {
+        for (const char c : text) keys_.push_back(KeyStroke{static_cast<std::uint8_t>(c), 0});
+    }
+    void press(KeyStroke key) { keys_.push_back(key); }
+    std::optional<KeyStroke> next_key() override {
+        if (keys_.empty()) return std::nullopt;
+        const KeyStroke key = keys_.front();
+        keys_.pop_front();
+        return key;
+    }
+    std::size_t left() const { return keys_.size(); }
+
+private:
+    std::deque<KeyStroke> keys_;
+};
+
+class CountingDisplay : public Display {
+public:
+    void update(const TextScreen&) override { ++updates; }
+    void before_clear(const TextScreen&) override { ++clears; }
+    void finish(const TextScreen&) override { ++finishes; }
+    int updates = 0;
+    int clears = 0;
+    int finishes = 0;
+};
+
+// A row of the screen as its codes, trailing blanks cut.
+inline std::string row_text(const TextScreen& screen, int row) {
+    std::string text;
+    for (const ScreenCell& cell : screen.row(row)) text.push_back(static_cast<char>(cell.code));
+    return text.substr(0, text.find_last_not_of(' ') + 1);
+}
+
+struct ScriptedConsole {
+    ScriptedKeys keys;
+    CountingDisplay display;
+    Console console{keys, display};
+
+    // Runs the body until the program ends; returns the exit status, or -1 if
+    // the body returned without ending the program.
+    int run(const std::function<void(Console&)>& body) {
+        try {
+            body(console);
+        } catch (const ProgramEnd& end) {
+            return end.status;
+        }
+        return -1;
+    }
+    std::string row(int r) const { return row_text(console.screen(), r); }
+};
+
+}  // namespace velorim::testing

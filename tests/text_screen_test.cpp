@@ -1,0 +1,183 @@
+#include "console/text_screen.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "support/scripted_console.hpp"
+
+namespace velorim {
+namespace {
+
+using testing::row_text;
+
+// A screen whose window rows 1..24 each hold their own number, for following
+// scrolls.
+TextScreen numbered_screen() {
+    TextScreen s;
+    for (int r = 1; r <= WINDOW_ROWS; ++r) {
+        s.write_text("row" + std::to_string(r));
+        if (r < WINDOW_ROWS) s.end_line();
+    }
+    return s;
+}
+
+void expect_cursor(const TextScreen& s, int row, int column, bool pending) {
+    EXPECT_EQ(s.cursor_row(), row);
+    EXPECT_EQ(s.cursor_column(), column);
+    EXPECT_EQ(s.wrap_pending(), pending);
+}
+
+TEST(TextScreen, ClearBlanksEveryCellAndHomesTheCursor) {
+    TextScreen s = numbered_screen();
+    s.write_text(std::string(75, 'x'));  // fills row 24: a scroll is pending
+    ASSERT_TRUE(s.wrap_pending());
+    s.clear_screen();
+    for (int r = 1; r <= SCREEN_ROWS; ++r)
+        for (int c = 1; c <= SCREEN_COLUMNS; ++c) ASSERT_EQ(s.cell(r, c), (ScreenCell{0x20, 7}));
+    expect_cursor(s, 1, 1, false);
+    EXPECT_FALSE(s.cursor_visible());
+}
+
+TEST(TextScreen, WriteWrapsAtColumn80AndEveryCodeIsAGlyph) {
+    TextScreen s;
+    std::string text = "\x07\x08\x09\x0a\x0d";
+    text += "\x82\x88";
+    text += std::string(80, 'a');
+    s.write_text(text);
+    EXPECT_EQ(s.cell(1, 1).code, 0x07);
+    EXPECT_EQ(s.cell(1, 4).code, 0x0a);
+    EXPECT_EQ(s.cell(1, 6).code, 0x82);
+    EXPECT_EQ(s.cell(1, 7).code, 0x88);
+    EXPECT_EQ(s.cell(2, 7).code, 'a');
+    expect_cursor(s, 2, 8, false);
+}
+
+TEST(TextScreen, LastCellOfRow24DefersTheScroll) {
+    TextScreen s = numbered_screen();
+    s.write_text(std::string(80 - 5, 'z'));  // row 24 now "row24zzz..." to column 80
+    expect_cursor(s, 24, 80, true);
+    EXPECT_EQ(row_text(s, 1), "row1");
+    EXPECT_EQ(s.scroll_count(), 0u);
+
+    s.write_text("Q");  // the pending scroll happens first
+    expect_cursor(s, 24, 2, false);
+    EXPECT_EQ(row_text(s, 1), "row2");
+    EXPECT_EQ(row_text(s, 23).substr(0, 5), "row24");
+    EXPECT_EQ(row_text(s, 24), "Q");
+    EXPECT_EQ(row_text(s, 25), "");
+}
+
+TEST(TextScreen, EndLineAfterAFullRow24ScrollsTwice) {
+    TextScreen s = numbered_screen();
+    s.write_text(std::string(75, 'z'));
+    s.end_line();
+    expect_cursor(s, 24, 1, false);
+    EXPECT_EQ(s.scroll_count(), 2u);
+    EXPECT_EQ(row_text(s, 1), "row3");
+    EXPECT_EQ(row_text(s, 22).substr(0, 5), "row24");
+    EXPECT_EQ(row_text(s, 23), "");
+    EXPECT_EQ(row_text(s, 24), "");
+}
+
+TEST(TextScreen, EndLineOnRow24ScrollsOnceAndRow25NeverMoves) {
+    TextScreen s = numbered_screen();
+    s.end_line();
+    expect_cursor(s, 24, 1, false);
+    EXPECT_EQ(row_text(s, 1), "row2");
+    EXPECT_EQ(row_text(s, 23), "row24");
+    EXPECT_EQ(row_text(s, 24), "");
+    EXPECT_EQ(row_text(s, 25), "");
+}
+
+TEST(TextScreen, AnExact80CodeTextThenEndLineLeavesTheNextRowEmpty) {
+    TextScreen s;
+    s.print_text(std::string(80, '-'));
+    expect_cursor(s, 2, 1, false);
+    s.end_line();
+    expect_cursor(s, 3, 1, false);
+    EXPECT_EQ(row_text(s, 2), "");
+}
+
+struct FitCase {
+    int start_column;
+    int length;
+    int first_row;       // where the text lands
+    int first_column;
+    int cursor_row;      // cursor afterwards
+    int cursor_column;
+};
+
+class PrintTextFit : public ::testing::TestWithParam<FitCase> {};
+
+TEST_P(PrintTextFit, TextThatFitsARowNeverStraddlesTwo) {
+    const FitCase& fc = GetParam();
+    TextScreen s;
+    s.write_text(std::string(fc.start_column - 1, '.'));
+    s.print_text(std::string(fc.length, 'T'));
+    EXPECT_EQ(s.cell(fc.first_row, fc.first_column).code, 'T');
+    if (fc.first_column > 1) {
+        EXPECT_EQ(s.cell(fc.first_row, fc.first_column - 1).code, '.');
+    }
+    EXPECT_EQ(s.cursor_row(), fc.cursor_row);
+    EXPECT_EQ(s.cursor_column(), fc.cursor_column);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PrintTextFit,
+    ::testing::Values(FitCase{75, 10, 2, 1, 2, 11},    // does not fit: next row first
+                      FitCase{71, 10, 1, 71, 2, 1},    // ends in column 80 exactly
+                      FitCase{1, 92, 1, 1, 2, 13},     // longer than a row: wraps in place
+                      FitCase{50, 81, 1, 50, 2, 51},   // longer than a row, never moved
+                      FitCase{80, 1, 1, 80, 2, 1}));
+
+TEST(TextScreen, BannerLineOf92CodesRunsTwelveColumnsIntoTheNextRow) {
+    TextScreen s;
+    s.print_text(std::string(26, ' ') + "VOTRE JOUR DE NAISSANCE" + std::string(43, ' '));
+    expect_cursor(s, 2, 13, false);
+    s.end_line();
+    expect_cursor(s, 3, 1, false);
+}
+
+TEST(TextScreen, EmptyTextChangesNothingNotEvenAPendingScroll) {
+    TextScreen s = numbered_screen();
+    s.write_text(std::string(75, 'z'));
+    s.print_text("");
+    s.write_text("");
+    expect_cursor(s, 24, 80, true);
+    EXPECT_EQ(s.scroll_count(), 0u);
+}
+
+TEST(TextScreen, PrintWithPendingScrollWritesInPlace) {
+    TextScreen s = numbered_screen();
+    s.write_text(std::string(75, 'z'));
+    s.print_text("abc");  // no fit test while a scroll is pending
+    expect_cursor(s, 24, 4, false);
+    EXPECT_EQ(row_text(s, 24), "abc");
+    EXPECT_EQ(s.scroll_count(), 1u);
+}
+
+TEST(TextScreen, CursorBackWalksOverRowEndsAndStopsAtTheTopLeft) {
+    TextScreen s;
+    s.write_text(std::string(81, 'a'));
+    expect_cursor(s, 2, 2, false);
+    s.cursor_back();
+    s.cursor_back();
+    expect_cursor(s, 1, 80, false);
+    s.place_cursor(1, 1);
+    s.cursor_back();
+    expect_cursor(s, 1, 1, false);
+    EXPECT_EQ(s.cell(1, 80).code, 'a');  // nothing is written
+}
+
+TEST(TextScreen, CursorBackWithPendingScrollScrollsFirst) {
+    TextScreen s = numbered_screen();
+    s.write_text(std::string(75, 'z'));
+    s.cursor_back();
+    expect_cursor(s, 23, 80, false);
+    EXPECT_EQ(row_text(s, 1), "row2");
+    EXPECT_EQ(s.cell(23, 80).code, 'z');
+}
+
+}  // namespace
+}  // namespace velorim
