@@ -1,0 +1,40 @@
+// A dialogue case as text, after the manner of terminal emulators' test files:
+// the keys typed (all of them queued before the program starts, as a fast
+// typist or a paste would), then what the run must leave behind.
+//
+//   # comment
+//   keys x1999\r12\r25\r2\r     the rest of the line, with escapes: \r Enter,
+//                               \e Esc, \b Backspace, \\, \<, \xHH any code,
+//                               <F1> <UP> <LEFT> <BREAK> keys without a code
+//   status 0                    the exit status
+//   cursor 11 1 hidden          the cursor's row, column and visibility
+//   left 2                      keys still queued at the end
+//   screen                      rows from row 1, each after a "|", in UTF-8
+//   |année? 1999                (trailing blanks are not written); every row
+//   end                         after the last one listed must be blank
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "console/key_stroke.hpp"
+
+namespace velorim::testing {
+
+struct DialogueCase {
+    std::string name;
+    std::vector<KeyStroke> keys;
+    std::optional<int> status;
+    std::optional<int> cursor_row;
+    std::optional<int> cursor_column;
+    std::optional<bool> cursor_visible;
+    std::optional<std::size_t> keys_left;
+    std::vector<std::string> screen;  // rows from row 1
+};
+
+DialogueCase read_dialogue_case(const std::filesystem::path& file);
+std::vector<KeyStroke> parse_keys(std::string_view script);
+
+}  // namespace velorim::testing
