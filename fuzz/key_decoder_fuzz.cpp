@@ -1,0 +1,96 @@
+// The key decoder under random bytes. The first two bytes choose the
+// decoder's options and how the rest is cut into pushes. Checked for every
+// input: all bytes are consumed once the wait has expired; cutting the pushes
+// anywhere gives the same keys as one push; a key with a character above 7Fh
+// carries no scan code, as the keyboard gives none for such characters; an
+// ASCII character always comes with the scan of a key; a key without a
+// character has a scan of the keyboard's tables (or 0, the unknown key).
+#include <cstddef>
+#include <cstdint>
+#include <array>
+#include <cstdlib>
+#include <string_view>
+#include <vector>
+
+#include "console/key_decoder.hpp"
+#include "console/key_tables.hpp"
+
+namespace {
+
+using velorim::KeyDecoder;
+using velorim::KeyDecoderOptions;
+using velorim::KeyStroke;
+
+void check(bool condition) {
+    if (!condition) std::abort();
+}
+
+// The scans that a key without a character may carry: the named keys with
+// each modifier, Alt with a character key or a keypad key, Ctrl+2 (3) and the unknown key (0).
+constexpr std::array<bool, 256> make_extended_scans() {
+    std::array<bool, 256> scans{};
+    scans[0] = true;
+    scans[3] = true;
+    for (const velorim::keys::NamedScans& named : velorim::keys::NAMED_SCANS) {
+        scans[named.plain] = scans[named.shift] = scans[named.ctrl] = scans[named.alt] = true;
+    }
+    for (const KeyStroke& key : velorim::keys::ASCII_KEYS) {
+        const KeyStroke alt = velorim::keys::with_alt(key);
+        if (alt.code == 0) scans[alt.scan] = true;
+    }
+    for (const velorim::keys::KeypadRow& row : velorim::keys::KEYPAD_KEYS) {
+        const KeyStroke alt = velorim::keys::with_alt(row.key);
+        if (alt.code == 0) scans[alt.scan] = true;
+    }
+    return scans;
+}
+
+constexpr std::array<bool, 256> EXTENDED_SCANS = make_extended_scans();
+
+bool valid_key(const KeyStroke& key) {
+    if (key.code == 0) return EXTENDED_SCANS[key.scan];
+    if (key.code < 0x80) return key.scan != 0;
+    return key.scan == 0;
+}
+
+void drain(KeyDecoder& decoder, bool expired, std::vector<KeyStroke>& keys) {
+    while (const auto key = decoder.next(expired)) keys.push_back(*key);
+}
+
+void settle(KeyDecoder& decoder, std::vector<KeyStroke>& keys) {
+    drain(decoder, true, keys);
+    check(!decoder.has_partial());
+    check(!decoder.next(true).has_value());
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (size < 2) return 0;
+    const KeyDecoderOptions options{
+        .erase = (data[0] & 1) != 0 ? std::uint8_t{0x08} : std::uint8_t{0x7F},
+        .plain_input = (data[0] & 2) != 0,
+    };
+    const std::size_t step = 1 + data[1] % 7;
+    const std::string_view bytes(reinterpret_cast<const char*>(data + 2), size - 2);
+
+    KeyDecoder whole(options);
+    whole.push(bytes);
+    std::vector<KeyStroke> keys;
+    drain(whole, false, keys);
+    settle(whole, keys);
+
+    KeyDecoder cut(options);
+    std::vector<KeyStroke> cut_keys;
+    for (std::size_t at = 0; at < bytes.size(); at += step) {
+        cut.push(bytes.substr(at, step));
+        drain(cut, false, cut_keys);
+    }
+    settle(cut, cut_keys);
+
+    check(keys == cut_keys);
+    check(keys.size() <= bytes.size());
+    check(keys.empty() == bytes.empty());
+    for (const KeyStroke& key : keys) check(valid_key(key));
+    return 0;
+}
