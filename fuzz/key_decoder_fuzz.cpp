@@ -2,9 +2,9 @@
 // decoder's options and how the rest is cut into pushes. Checked for every
 // input: all bytes are consumed once the wait has expired; cutting the pushes
 // anywhere gives the same keys as one push; a key with a character above 7Fh
-// carries no scan code, as the keyboard gives none for such characters; an
-// ASCII character always comes with the scan of a key; a key without a
-// character has a scan of the keyboard's tables (or 0, the unknown key).
+// carries no scan code, as the keyboard gives none for such characters; a
+// character with a scan has the scan of its key; a key without a character
+// has a scan of the keyboard's tables (or 0, the unknown key).
 #include <cstddef>
 #include <cstdint>
 #include <array>
@@ -47,10 +47,21 @@ constexpr std::array<bool, 256> make_extended_scans() {
 
 constexpr std::array<bool, 256> EXTENDED_SCANS = make_extended_scans();
 
+// A character either comes without a scan (a character that no key of the
+// layout gives, as with Alt and the keypad digits) or with the scan of its
+// key on the layout or the keypad.
+bool valid_character_key(const KeyStroke& key) {
+    if (key.scan == 0) return true;
+    if (key.code >= 0x80) return false;
+    if (velorim::keys::ASCII_KEYS[key.code] == key) return true;
+    for (const velorim::keys::KeypadRow& row : velorim::keys::KEYPAD_KEYS) {
+        if (row.key == key) return true;
+    }
+    return false;
+}
+
 bool valid_key(const KeyStroke& key) {
-    if (key.code == 0) return EXTENDED_SCANS[key.scan];
-    if (key.code < 0x80) return key.scan != 0;
-    return key.scan == 0;
+    return key.code == 0 ? EXTENDED_SCANS[key.scan] : valid_character_key(key);
 }
 
 void drain(KeyDecoder& decoder, bool expired, std::vector<KeyStroke>& keys) {
