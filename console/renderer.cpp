@@ -34,7 +34,10 @@ std::string csi_count(int n, char final) {
 std::string cursor_position(int row, int column) {
     std::string s = "\x1b[";
     if (row != 1 || column != 1) s += std::to_string(row);
-    if (column != 1) s += ";" + std::to_string(column);
+    if (column != 1) {
+        s += ';';
+        s += std::to_string(column);
+    }
     s += 'H';
     return s;
 }
@@ -110,10 +113,11 @@ void Painter::consider_horizontal(Move& best, const std::string& prefix, int fro
     take(csi_count(column, 'G'));
     if (column == 1) take("\r");
     if (column > 1) {
-        take("\r" + csi_count(column - 1, 'C'));
+        take(std::string("\r").append(csi_count(column - 1, 'C')));
         const std::size_t limit = best.bytes.size();
         if (rewrite_cost(row, 1, column - 1, limit) + 1 + prefix.size() < limit)
-            take("\r" + std::string(rewrite_cost(row, 1, column - 1, limit), '\0'), 1, column - 1);
+            take(std::string("\r").append(rewrite_cost(row, 1, column - 1, limit), '\0'), 1,
+                 column - 1);
     }
     if (from_column == 0) return;
     if (column < from_column) {
@@ -268,7 +272,10 @@ bool Painter::scroll_window(int count) {
         shadow_.cursor_column = 1;
     } else {
         // DECSTBM homes the cursor, and so does resetting it.
-        bytes_ += "\x1b[1;24r" + cursor_position(WINDOW_ROWS, 1) + std::string(count, '\n') + "\x1b[r";
+        bytes_ += "\x1b[1;24r";
+        bytes_ += cursor_position(WINDOW_ROWS, 1);
+        bytes_.append(static_cast<std::size_t>(count), '\n');
+        bytes_ += "\x1b[r";
         shadow_.cursor_row = 1;
         shadow_.cursor_column = 1;
     }
