@@ -88,6 +88,8 @@ DialogueCase read_dialogue_case(const std::filesystem::path& file) {
         } else if (word == "left") {
             c.keys_left.emplace();
             words >> *c.keys_left;
+        } else if (word == "waits") {
+            c.waits = true;
         } else if (word == "screen") {
             in_screen = true;
         } else {

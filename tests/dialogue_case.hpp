@@ -9,6 +9,9 @@
 //   status 0                    the exit status
 //   cursor 11 1 hidden          the cursor's row, column and visibility
 //   left 2                      keys still queued at the end
+//   waits                       the keys run out while the program waits for
+//                               one (in-process, the run then ends as at the
+//                               end of the input; on a terminal it waits)
 //   screen                      rows from row 1, each after a "|", in UTF-8
 //   |année? 1999                (trailing blanks are not written); every row
 //   end                         after the last one listed must be blank
@@ -31,6 +34,7 @@ struct DialogueCase {
     std::optional<int> cursor_column;
     std::optional<bool> cursor_visible;
     std::optional<std::size_t> keys_left;
+    bool waits = false;
     std::vector<std::string> screen;  // rows from row 1
 };
 

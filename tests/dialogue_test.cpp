@@ -82,6 +82,17 @@ TEST_P(DialogueCases, LeaveTheirScreen) {
     }
 }
 
+// A case that waits reads one more key when it is given one; a case that ends
+// leaves it unread.
+TEST_P(DialogueCases, WaitOnlyWhereTheyNameIt) {
+    const DialogueCase& c = GetParam();
+    ScriptedConsole sc;
+    std::vector<KeyStroke> keys = c.keys;
+    keys.push_back({'7', 0x08});
+    (void)run_with_keys(sc, keys);
+    EXPECT_EQ(sc.keys.left() == 0, c.waits);
+}
+
 INSTANTIATE_TEST_SUITE_P(Files, DialogueCases, ::testing::ValuesIn(all_cases()),
                          [](const auto& test_info) { return test_info.param.name; });
 
