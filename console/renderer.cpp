@@ -344,7 +344,9 @@ std::string Renderer::render(const TextScreen& screen) {
 
     const auto finish = [&](Painter& p) {
         p.paint_cells();
-        if (visible) p.place_cursor();
+        // Hidden or not, the terminal's cursor follows the screen's: screen
+        // readers and terminals that ignore the hiding still track it.
+        p.place_cursor();
     };
     Painter best(shadow_, screen, size_, caps_);
     finish(best);
