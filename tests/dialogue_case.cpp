@@ -100,4 +100,14 @@ DialogueCase read_dialogue_case(const std::filesystem::path& file) {
     return c;
 }
 
+std::vector<DialogueCase> read_dialogue_cases(const std::filesystem::path& folder) {
+    std::vector<std::filesystem::path> files;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        if (entry.path().extension() == ".case") files.push_back(entry.path());
+    std::sort(files.begin(), files.end());
+    std::vector<DialogueCase> cases;
+    for (const auto& file : files) cases.push_back(read_dialogue_case(file));
+    return cases;
+}
+
 }  // namespace velorim::testing

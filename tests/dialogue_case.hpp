@@ -19,6 +19,7 @@
 
 #include <filesystem>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -38,7 +39,12 @@ struct DialogueCase {
     std::vector<std::string> screen;  // rows from row 1
 };
 
+// Failures name the case file, not the bytes of the case.
+inline void PrintTo(const DialogueCase& c, std::ostream* out) { *out << c.name; }
+
 DialogueCase read_dialogue_case(const std::filesystem::path& file);
+// Every *.case file of a folder, in the order of their names.
+std::vector<DialogueCase> read_dialogue_cases(const std::filesystem::path& folder);
 std::vector<KeyStroke> parse_keys(std::string_view script);
 
 }  // namespace velorim::testing
