@@ -59,7 +59,10 @@ int main(int argc, char** argv) {
         const float correct = std::strtof(for_strtof(text).c_str(), nullptr);
         if (my_real && std::isfinite(correct) && std::bit_cast<std::uint32_t>(correct) != std::bit_cast<std::uint32_t>(*my_real)) {
             ++from_strtof;
-            if (from_strtof <= 12) std::printf("not strtof: %s -> %a (strtof %a)\n", text.c_str(), static_cast<double>(*my_real), static_cast<double>(correct));
+            if (std::getenv("SHOW_STRTOF") != nullptr && text.size() < 28) {
+                std::printf("not strtof: %s -> %a (strtof %a)\n", text.c_str(),
+                            static_cast<double>(*my_real), static_cast<double>(correct));
+            }
         }
     }
     std::printf("inputs %llu seed %llu: extended differences %llu, Real differences %llu, "
