@@ -48,6 +48,10 @@ Extended random_extended(std::mt19937_64& random) {
     return Extended::from_fields(random() % 2 == 0, exponent, significand);
 }
 
+TEST(X87Crosscheck, HardwareRoundsToNearestWith64Bits) {
+    ASSERT_TRUE(testing::x87_in_extended_nearest_mode());
+}
+
 TEST(X87Crosscheck, ProductsAndQuotients) {
     std::mt19937_64 random(20240611);
     int differences = 0;
