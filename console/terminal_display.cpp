@@ -1,0 +1,55 @@
+#include "console/terminal_display.hpp"
+
+#include <string>
+
+namespace velorim {
+namespace {
+
+TerminalSize renderer_size(WindowSize size) { return TerminalSize{size.rows, size.columns}; }
+
+}  // namespace
+
+TerminalDisplay::TerminalDisplay(Terminal& terminal, TerminalCapabilities capabilities)
+    : terminal_(terminal), renderer_(renderer_size(terminal.size()), capabilities) {}
+
+void TerminalDisplay::send(std::string_view bytes) {
+    if (bytes.empty()) return;
+    // A terminal that went away ends the program at once.
+    if (!terminal_.write_all(bytes)) throw ProgramEnd{EXIT_OUTPUT_LOST};
+}
+
+void TerminalDisplay::update(const TextScreen& screen) {
+    shown_ = &screen;
+    send(renderer_.render(screen));
+}
+
+void TerminalDisplay::finish(const TextScreen& screen) {
+    shown_ = nullptr;
+    if (terminal_.hung_up()) return;  // after a hang-up nothing more is written
+    std::string last = renderer_.render(screen);
+    last += renderer_.end_position(screen);
+    terminal_.give_back(last);
+}
+
+void TerminalDisplay::redraw() {
+    if (shown_ != nullptr) send(renderer_.render(*shown_));
+}
+
+void TerminalDisplay::handle_signals() {
+    const unsigned events = terminal_.take_events();
+    if (events == 0) return;
+    if ((events & EVENT_STOP) != 0) {
+        const std::string last = shown_ != nullptr ? renderer_.end_position(*shown_) : std::string();
+        terminal_.stop_until_continued(last);
+    } else if ((events & EVENT_CONTINUED) != 0) {
+        terminal_.take_again();  // continued after a stop we did not see coming
+    }
+    if (terminal_.gone()) throw ProgramEnd{EXIT_OUTPUT_LOST};
+    // What the terminal shows after a resize or a stop is not known: all of
+    // the screen is drawn again.
+    renderer_.resize(renderer_size(terminal_.size()));
+    renderer_.invalidate();
+    redraw();
+}
+
+}  // namespace velorim
