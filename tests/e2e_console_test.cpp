@@ -295,8 +295,10 @@ TEST(HangUp, EndsTheProgram) {
     probe.session.hang_up();
     const std::optional<ProcessEnd> end = probe.session.wait_for_end();
     ASSERT_TRUE(end.has_value());
-    EXPECT_FALSE(end->exited);
-    EXPECT_EQ(end->signal, SIGHUP);
+    // The hang-up signal and the failing read race: either ends it.
+    const bool by_signal = !end->exited && end->signal == SIGHUP;
+    const bool by_read = end->exited && end->status == 0;
+    EXPECT_TRUE(by_signal || by_read) << end->exited << " " << end->status << " " << end->signal;
 }
 
 // Under nohup the hang-up signal is ignored: the failing read ends the
