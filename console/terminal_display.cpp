@@ -31,6 +31,11 @@ void TerminalDisplay::finish(const TextScreen& screen) {
     terminal_.give_back(last);
 }
 
+void TerminalDisplay::abandon(const TextScreen& screen) {
+    shown_ = nullptr;
+    if (!terminal_.hung_up()) terminal_.give_back(renderer_.end_position(screen));
+}
+
 void TerminalDisplay::redraw() {
     if (shown_ != nullptr) send(renderer_.render(*shown_));
 }

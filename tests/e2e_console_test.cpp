@@ -109,6 +109,7 @@ void PrintTo(const WayOut& value, std::ostream* out) { *out << value.name; }
 const WayOut WAYS_OUT[] = {
     {"normal_end", "q", 0, {true, 0, 0}},
     {"error_report", "e", 0, {true, 6, 0}},
+    {"exception", "t", 0, {true, 70, 0}},
     {"sigterm", "", SIGTERM, {false, -1, SIGTERM}},
     {"sighup", "", SIGHUP, {false, -1, SIGHUP}},
     {"sigint", "", SIGINT, {false, -1, SIGINT}},
@@ -140,6 +141,21 @@ TEST_P(EveryWayOut, GivesTheTerminalBack) {
     EXPECT_TRUE(probe.session.screen().cursor_visible());
     EXPECT_EQ(shown_rows(probe.session, 4), PROBE_ROWS) << "the last screen stays visible";
     EXPECT_TRUE(autowrap_on(probe.session));
+}
+
+// A fault is told on standard error once the terminal is given back.
+TEST(ProgramFault, IsToldAfterTheTerminalIsGivenBack) {
+    Probe probe;
+    ASSERT_TRUE(probe.ready());
+    probe.session.type("t");
+    const std::optional<ProcessEnd> end = probe.session.wait_for_end();
+    ASSERT_TRUE(end.has_value());
+    EXPECT_EQ(end->status, 70);
+    const std::string& output = probe.session.output();
+    const std::size_t message = output.find("velorim: probe failure");
+    ASSERT_NE(message, std::string::npos) << output;
+    EXPECT_LT(output.rfind("\x1b[?7h"), message);
+    EXPECT_EQ(probe.session.row(FIRST_KEY_ROW), "velorim: probe failure") << "said where the cursor stood";
 }
 
 INSTANTIATE_TEST_SUITE_P(Console, EveryWayOut, ::testing::ValuesIn(WAYS_OUT),
