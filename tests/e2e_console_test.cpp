@@ -434,6 +434,22 @@ TEST(DumbTerminal, GetsPlainTextAndRawKeys) {
     expect_same_modes(probe.session.modes(), probe.session.modes_at_start());
 }
 
+// Keys from the terminal, plain text into a pipe (as under "| tee log").
+TEST(PipedOutput, GetsPlainTextWhileKeysComeFromTheTerminal) {
+    PtyOptions options;
+    options.piped_output = true;
+    Probe probe(options);
+    ASSERT_TRUE(probe.session.wait_until([&] { return (probe.session.modes().c_lflag & ICANON) == 0; }));
+    probe.session.type("xq");
+    const std::optional<ProcessEnd> end = probe.session.wait_for_end();
+    ASSERT_TRUE(end.has_value());
+    EXPECT_EQ(end->status, 0);
+    ASSERT_TRUE(probe.session.wait_until([&] { return probe.session.piped_output().find("key 78 ") != std::string::npos; }));
+    EXPECT_EQ(probe.session.piped_output().find('\x1b'), std::string::npos);
+    EXPECT_EQ(probe.session.output(), "") << "nothing echoed, nothing drawn on the terminal";
+    expect_same_modes(probe.session.modes(), probe.session.modes_at_start());
+}
+
 // Keys from a pipe, the screen on a terminal.
 TEST(PipedKeys, DrawTheScreenFromTheBytes) {
     PtyOptions options;
