@@ -178,9 +178,9 @@ inline constexpr LayoutKey US_LAYOUT[] = {
 };
 
 // The 128 ASCII bytes as keys. Control codes are Ctrl with the key of their
-// letter, except those that have keys of their own: Backspace (8), Tab (9),
-// Ctrl+Enter (10), Enter (13), Esc (27), Ctrl+Backspace (127). Ctrl+2 gives
-// code 0, and 28 to 31 are Ctrl with \ ] 6 -.
+// letter, except those that have keys of their own: Backspace (8, and 127,
+// which most terminals send for it), Tab (9), Ctrl+Enter (10), Enter (13) and
+// Esc (27). Ctrl+2 gives code 0, and 28 to 31 are Ctrl with \ ] 6 -.
 constexpr std::array<KeyStroke, 128> make_ascii_keys() {
     std::array<KeyStroke, 128> table{};
     for (const LayoutKey& key : US_LAYOUT) {
@@ -201,7 +201,7 @@ constexpr std::array<KeyStroke, 128> make_ascii_keys() {
     table[0x1D] = {0x1D, 0x1B};
     table[0x1E] = {0x1E, 0x07};
     table[0x1F] = {0x1F, 0x0C};
-    table[0x7F] = {0x7F, 0x0E};
+    table[0x7F] = BACKSPACE_KEY;
     return table;
 }
 

@@ -36,7 +36,7 @@ void settle(KeyDecoder& decoder, std::vector<KeyStroke>& keys) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size < 2) return 0;
     const KeyDecoderOptions options{
-        .erase = (data[0] & 1) != 0 ? std::uint8_t{0x08} : std::uint8_t{0x7F},
+        .erase = (data[0] & 1) != 0 ? std::uint8_t{0x15} : std::uint8_t{0x7F},
         .plain_input = (data[0] & 2) != 0,
     };
     const std::size_t step = 1 + data[1] % 7;

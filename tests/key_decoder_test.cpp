@@ -275,11 +275,11 @@ TEST(KeyDecoder, CompleteKeysComeBeforeAnIncompleteOne) {
 
 TEST(KeyDecoder, TheEraseCharacterIsBackspace) {
     const KeyDecoderOptions erase_ctrl_h{.erase = 0x08};
-    EXPECT_EQ(decode("\b", erase_ctrl_h), Keys{chr('\b', 0x0E)});
-    EXPECT_EQ(decode("\x7f", erase_ctrl_h), Keys{chr('\x7f', 0x0E)});  // Ctrl+Backspace there
+    EXPECT_EQ(decode("\b\x7f", erase_ctrl_h), (Keys{chr('\b', 0x0E), chr('\b', 0x0E)}));
     const KeyDecoderOptions erase_ctrl_u{.erase = 0x15};
-    EXPECT_EQ(decode("\x15", erase_ctrl_u), Keys{chr('\b', 0x0E)});
+    EXPECT_EQ(decode("\x15\x7f\b", erase_ctrl_u), (Keys{chr('\b', 0x0E), chr('\b', 0x0E), chr('\b', 0x0E)}));
     EXPECT_EQ(decode("\x15"), Keys{chr('\x15', 0x16)});
+    EXPECT_EQ(decode("\x1b\x15", erase_ctrl_u), Keys{ext(0x0E)});  // Alt+Backspace
 }
 
 // Input that is not a terminal: no Alt prefix, and LF or CR LF is one Enter.
