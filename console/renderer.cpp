@@ -34,7 +34,10 @@ std::string csi_count(int n, char final) {
 std::string cursor_position(int row, int column) {
     std::string s = "\x1b[";
     if (row != 1 || column != 1) s += std::to_string(row);
-    if (column != 1) s += ";" + std::to_string(column);
+    if (column != 1) {
+        s += ';';
+        s += std::to_string(column);
+    }
     s += 'H';
     return s;
 }
@@ -72,6 +75,7 @@ private:
     bool differs(int row, int column) const {
         return shadow_.glyphs[row - 1][column - 1] != wanted(row, column);
     }
+    bool row_matches(int row) const;
     int last_wanted_non_blank(int row) const;
     void paint_row(int row);
     void paint_span(int row, int from, int to);
@@ -110,10 +114,11 @@ void Painter::consider_horizontal(Move& best, const std::string& prefix, int fro
     take(csi_count(column, 'G'));
     if (column == 1) take("\r");
     if (column > 1) {
-        take("\r" + csi_count(column - 1, 'C'));
+        take(std::string("\r").append(csi_count(column - 1, 'C')));
         const std::size_t limit = best.bytes.size();
         if (rewrite_cost(row, 1, column - 1, limit) + 1 + prefix.size() < limit)
-            take("\r" + std::string(rewrite_cost(row, 1, column - 1, limit), '\0'), 1, column - 1);
+            take(std::string("\r").append(rewrite_cost(row, 1, column - 1, limit), '\0'), 1,
+                 column - 1);
     }
     if (from_column == 0) return;
     if (column < from_column) {
@@ -204,6 +209,14 @@ void Painter::paint_span(int row, int from, int to) {
     }
 }
 
+bool Painter::row_matches(int row) const {
+    const auto& shown_row = shadow_.glyphs[row - 1];
+    const TextScreen::Row& screen_row = screen_->row(row);
+    bool same = true;
+    for (int c = 0; c < columns_; ++c) same &= shown_row[c] == shown_code(screen_row[c].code);
+    return same;
+}
+
 int Painter::last_wanted_non_blank(int row) const {
     for (int c = columns_; c >= 1; --c)
         if (!is_blank(wanted(row, c))) return c;
@@ -214,6 +227,7 @@ int Painter::last_wanted_non_blank(int row) const {
 // its last glyph and then erased to the end of the line (EL), whichever is
 // shorter.
 void Painter::paint_row(int row) {
+    if (row_matches(row)) return;
     const int last = last_wanted_non_blank(row);
     int stale = 0;
     for (int c = last + 1; c <= columns_; ++c) stale += shadow_.glyphs[row - 1][c - 1] != BLANK;
@@ -268,7 +282,10 @@ bool Painter::scroll_window(int count) {
         shadow_.cursor_column = 1;
     } else {
         // DECSTBM homes the cursor, and so does resetting it.
-        bytes_ += "\x1b[1;24r" + cursor_position(WINDOW_ROWS, 1) + std::string(count, '\n') + "\x1b[r";
+        bytes_ += "\x1b[1;24r";
+        bytes_ += cursor_position(WINDOW_ROWS, 1);
+        bytes_.append(static_cast<std::size_t>(count), '\n');
+        bytes_ += "\x1b[r";
         shadow_.cursor_row = 1;
         shadow_.cursor_column = 1;
     }
@@ -283,6 +300,15 @@ int clamp_to(int value, int limit) { return std::clamp(value, 1, std::max(1, lim
 void Painter::place_cursor() {
     move_to(clamp_to(screen_->cursor_row(), terminal_rows_),
             clamp_to(screen_->cursor_column(), terminal_columns_));
+}
+
+// The bytes of every glyph that is not blank, on the part the terminal shows.
+std::size_t glyph_bytes(const TextScreen& screen, TerminalSize size) {
+    std::size_t bytes = 0;
+    for (int r = 1; r <= std::min(size.rows, SCREEN_ROWS); ++r)
+        for (int c = 1; c <= std::min(size.columns, SCREEN_COLUMNS); ++c)
+            if (!is_blank(screen.cell(r, c).code)) bytes += glyph_utf8(screen.cell(r, c).code).size();
+    return bytes;
 }
 
 TerminalSize sane(TerminalSize size) { return {std::max(1, size.rows), std::max(1, size.columns)}; }
@@ -328,7 +354,9 @@ std::string Renderer::render(const TextScreen& screen) {
     };
     const bool cleared = screen.clear_count() != clears_seen_;
     const std::uint64_t scrolls = screen.scroll_count() - scrolls_seen_;
-    if (cleared || scrolls > 0) {
+    // Erasing first can only win when all the screen's glyphs cost less than
+    // the plain diff.
+    if ((cleared || scrolls > 0) && 4 + glyph_bytes(screen, size_) < best.bytes().size()) {
         Painter erased(shadow_, screen, size_, caps_);
         erased.erase_display();
         try_also(erased);

@@ -135,13 +135,23 @@ public:
             s.end_line();
             return "end_line";
         }
-        if (pick < 92) {
+        if (pick < 90) {
             s.cursor_back();
             return "cursor_back";
         }
         if (pick < 94) {
             s.clear_screen();
             return "clear_screen";
+        }
+        if (pick < 96) {
+            // Row 25 holds text only when the screen was found so; it never
+            // scrolls.
+            const int row = s.cursor_row();
+            const int column = s.cursor_column();
+            s.place_cursor(SCREEN_ROWS, 1);
+            s.write_text(random_text(60));
+            s.place_cursor(row, column);
+            return "text on row 25";
         }
         s.set_cursor_visible(!s.cursor_visible());
         return s.cursor_visible() ? "show cursor" : "hide cursor";
@@ -255,6 +265,94 @@ TEST(RendererOnTerminal, InvalidateRedrawsOverForeignContents) {
     t.render();
     t.expect_shows_screen("after invalidate");
     EXPECT_TRUE(t.terminal().all_default_colours());
+}
+
+// Byte-exact cases: from a screen already rendered, one change costs exactly
+// these bytes.
+struct BytesCase {
+    const char* name;
+    std::function<void(TextScreen&)> prepare;
+    std::function<void(TextScreen&)> change;
+    std::string expected;
+    TerminalCapabilities caps{};
+};
+
+void numbered_rows(TextScreen& s) {
+    for (int r = 1; r <= WINDOW_ROWS; ++r) {
+        s.write_text("row " + std::to_string(r) + " of the window");
+        if (r < WINDOW_ROWS) s.end_line();
+    }
+}
+
+void shown(TextScreen& s) { s.set_cursor_visible(true); }
+
+class RendererBytes : public ::testing::TestWithParam<BytesCase> {};
+
+TEST_P(RendererBytes, ChangeCostsExactly) {
+    const BytesCase& c = GetParam();
+    Renderer renderer({25, 80}, c.caps);
+    TextScreen screen;
+    c.prepare(screen);
+    (void)renderer.render(screen);
+    c.change(screen);
+    EXPECT_EQ(renderer.render(screen), c.expected);
+}
+
+const BytesCase BYTES_CASES[] = {
+    {"TypedCharacterAlone", [](TextScreen& s) { shown(s); s.write_text("ann\x82" "e? "); },
+     [](TextScreen& s) { s.write_text("1"); }, "1"},
+    {"NothingChanged", [](TextScreen& s) { s.write_text("abc"); }, [](TextScreen&) {}, ""},
+    {"HiddenCursorMovesCostNothing", [](TextScreen& s) { s.write_text("abc"); },
+     [](TextScreen& s) { s.end_line(); s.cursor_back(); s.cursor_back(); }, ""},
+    {"EraseStepBack", [](TextScreen& s) { shown(s); s.write_text("12"); },
+     [](TextScreen& s) { s.cursor_back(); }, "\b"},
+    {"EraseStepBlank", [](TextScreen& s) { shown(s); s.write_text("12"); s.cursor_back(); },
+     [](TextScreen& s) { s.write_text(" "); }, " "},
+    {"NextRow", [](TextScreen& s) { s.write_text("abc"); },
+     [](TextScreen& s) { s.end_line(); s.print_text("def"); }, "\n\rdef"},
+    {"OneRowScrollUsesTheRegion", numbered_rows,
+     [](TextScreen& s) { s.end_line(); s.write_text("x"); },
+     "\x1b[1;24r\x1b[24H\n\x1b[r\x1b[24Hx"},
+    {"ShowCursorInPlace", [](TextScreen& s) { s.write_text("abc"); }, shown, "\x1b[?25h"},
+    {"HideCursor", [](TextScreen& s) { shown(s); s.write_text("abc"); },
+     [](TextScreen& s) { s.set_cursor_visible(false); }, "\x1b[?25l"},
+    {"ClearThenText", numbered_rows, [](TextScreen& s) { s.clear_screen(); s.print_text("x"); },
+     "\x1b[2J\x1b[Hx"},
+    {"LastColumnThenAbsoluteMove",
+     [](TextScreen& s) { shown(s); s.write_text(std::string(79, 'a')); },
+     [](TextScreen& s) { s.write_text("b"); }, "b\n\r"},
+    {"LastCellOfTheWindow",
+     [](TextScreen& s) { numbered_rows(s); s.write_text(std::string(59, '.')); shown(s); },
+     [](TextScreen& s) { s.write_text("z"); }, "z\x1b[80G"},
+    {"RepeatWhenKnown", [](TextScreen&) {}, [](TextScreen& s) { s.write_text(std::string(40, '-')); },
+     "-\x1b[39b", TerminalCapabilities{true}},
+    {"NoRepeatByDefault", [](TextScreen&) {},
+     [](TextScreen& s) { s.write_text(std::string(40, '-')); }, std::string(40, '-')},
+    {"CodesGoOutAsGlyphs", [](TextScreen&) {},
+     [](TextScreen& s) { s.write_text(std::string("\x1b\x07\x9b\x0a\x00", 5)); },
+     "\xE2\x86\x90\xE2\x80\xA2\xC2\xA2\xE2\x97\x99"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, RendererBytes, ::testing::ValuesIn(BYTES_CASES),
+                         [](const auto& param_info) { return std::string(param_info.param.name); });
+
+TEST(RendererBytes, FirstRenderErasesAndStatesTheCursor) {
+    TextScreen screen;
+    EXPECT_EQ(Renderer().render(screen), "\x1b[m\x1b[r\x1b[H\x1b[2J\x1b[?25l");
+    screen.set_cursor_visible(true);
+    EXPECT_EQ(Renderer().render(screen), "\x1b[m\x1b[r\x1b[H\x1b[2J\x1b[?25h");
+}
+
+TEST(RendererBytes, EndPositionMovesAHiddenCursorHome) {
+    Renderer renderer;
+    TextScreen screen;
+    screen.write_text("abc");
+    (void)renderer.render(screen);
+    screen.end_line();
+    screen.end_line();
+    EXPECT_EQ(renderer.render(screen), "");
+    EXPECT_EQ(renderer.end_position(screen), "\n\n\r");
+    EXPECT_EQ(renderer.end_position(screen), "");
 }
 
 }  // namespace
