@@ -161,6 +161,22 @@ TEST(ProgramFault, IsToldAfterTheTerminalIsGivenBack) {
 INSTANTIATE_TEST_SUITE_P(Console, EveryWayOut, ::testing::ValuesIn(WAYS_OUT),
                          [](const auto& test) { return std::string(test.param.name); });
 
+// The screen found at start stays as it is until the program clears it.
+TEST(ProgramStart, TakesTheScreenAsItIs) {
+    PtyOptions options;
+    options.environment.push_back("PROBE_WAIT_FIRST=1");
+    Probe probe(options);
+    probe.session.screen().feed("$ earlier output\r\n$ probe\r\n");
+    ASSERT_TRUE(probe.session.wait_until([&] { return (probe.session.modes().c_lflag & ICANON) == 0; }));
+    ASSERT_TRUE(probe.session.wait_until([&] { return !probe.session.screen().cursor_visible(); }));
+    EXPECT_EQ(probe.session.row(1), "$ earlier output");
+    EXPECT_EQ(probe.session.row(2), "$ probe");
+    probe.session.type(" ");
+    EXPECT_TRUE(shows(probe.session, expected_rows(25, 80)));
+    probe.session.type("q");
+    ASSERT_TRUE(probe.session.wait_for_end());
+}
+
 // The shell's prompt comes where the console's cursor stands.
 TEST(ProgramEnd, LeavesTheCursorOnTheScreenCursor) {
     Probe probe;

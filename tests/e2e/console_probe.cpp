@@ -3,8 +3,10 @@
 // control codes that must show as glyphs and a help row, then shows each key
 // as "key <code> <scan>" in hexadecimal on a row of its own. 'q' ends the
 // program; 'e' reports run-time error 6 at position 12; 't' throws, as a
-// fault in the program would.
+// fault in the program would. With PROBE_WAIT_FIRST set in its environment it
+// waits for a key before it clears the screen it found.
 #include <cstdio>
+#include <cstdlib>
 #include <stdexcept>
 
 #include "console/console.hpp"
@@ -21,6 +23,7 @@ void show_key(velorim::Console& console, velorim::KeyStroke key) {
 
 void run_probe(velorim::Console& console) {
     console.start_console();
+    if (std::getenv("PROBE_WAIT_FIRST") != nullptr) console.wait_key();
     console.clear_screen();
     console.print_text("console probe");
     console.end_line();
