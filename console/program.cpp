@@ -86,6 +86,9 @@ int run_session(const std::function<void(Console&)>& body) {
         console.end_program();
     } catch (const ProgramEnd& end) {
         return end.status;
+    } catch (...) {
+        if (drawn != nullptr) drawn->abandon(console.screen());
+        throw;
     }
 }
 

@@ -7,6 +7,17 @@ namespace {
 
 TerminalSize renderer_size(WindowSize size) { return TerminalSize{size.rows, size.columns}; }
 
+// Before the first clear, a blank model with a hidden cursor does not stand
+// for what the terminal shows (the screen found at start): drawing it would
+// erase that screen, so nothing is drawn until there is something to show.
+bool untouched_start(const TextScreen& screen) {
+    if (screen.clear_count() != 0 || screen.cursor_visible()) return false;
+    for (int row = 1; row <= SCREEN_ROWS; ++row)
+        for (const ScreenCell& cell : screen.row(row))
+            if (cell != ScreenCell{}) return false;
+    return true;
+}
+
 }  // namespace
 
 TerminalDisplay::TerminalDisplay(Terminal& terminal, TerminalCapabilities capabilities)
@@ -20,26 +31,37 @@ void TerminalDisplay::send(std::string_view bytes) {
 
 void TerminalDisplay::update(const TextScreen& screen) {
     shown_ = &screen;
-    send(renderer_.render(screen));
+    if (!untouched_start(screen)) send(renderer_.render(screen));
 }
 
 void TerminalDisplay::finish(const TextScreen& screen) {
     shown_ = nullptr;
     if (terminal_.hung_up()) return;  // after a hang-up nothing more is written
+    if (untouched_start(screen)) {
+        terminal_.give_back();
+        return;
+    }
     std::string last = renderer_.render(screen);
     last += renderer_.end_position(screen);
     terminal_.give_back(last);
 }
 
+void TerminalDisplay::abandon(const TextScreen& screen) {
+    shown_ = nullptr;
+    if (terminal_.hung_up()) return;
+    terminal_.give_back(untouched_start(screen) ? std::string() : renderer_.end_position(screen));
+}
+
 void TerminalDisplay::redraw() {
-    if (shown_ != nullptr) send(renderer_.render(*shown_));
+    if (shown_ != nullptr && !untouched_start(*shown_)) send(renderer_.render(*shown_));
 }
 
 void TerminalDisplay::handle_signals() {
     const unsigned events = terminal_.take_events();
     if (events == 0) return;
     if ((events & EVENT_STOP) != 0) {
-        const std::string last = shown_ != nullptr ? renderer_.end_position(*shown_) : std::string();
+        const bool drawn = shown_ != nullptr && !untouched_start(*shown_);
+        const std::string last = drawn ? renderer_.end_position(*shown_) : std::string();
         terminal_.stop_until_continued(last);
     } else if ((events & EVENT_CONTINUED) != 0) {
         terminal_.take_again();  // continued after a stop we did not see coming

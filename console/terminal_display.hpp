@@ -23,6 +23,10 @@ public:
     // given back as it was found.
     void finish(const TextScreen& screen) override;
 
+    // The program is failing: the terminal is given back with its cursor on
+    // the screen's cursor, so that what is said next is said there.
+    void abandon(const TextScreen& screen);
+
     // Called when a signal interrupts the wait for a key.
     void handle_signals();
 

@@ -72,6 +72,7 @@ void PrintTo(const WayOut& value, std::ostream* out) { *out << value.name; }
 const WayOut WAYS_OUT[] = {
     {"normal_end", "q", 0, {true, 0, 0}},
     {"error_report", "e", 0, {true, 6, 0}},
+    {"exception", "t", 0, {true, 70, 0}},
     {"sigterm", "", SIGTERM, {false, -1, SIGTERM}},
     {"sighup", "", SIGHUP, {false, -1, SIGHUP}},
     {"sigint", "", SIGINT, {false, -1, SIGINT}},
@@ -105,8 +106,39 @@ TEST_P(EveryWayOut, GivesTheTerminalBack) {
     EXPECT_TRUE(autowrap_on(probe.session));
 }
 
+// A fault is told on standard error once the terminal is given back.
+TEST(ProgramFault, IsToldAfterTheTerminalIsGivenBack) {
+    Probe probe;
+    ASSERT_TRUE(probe.ready());
+    probe.session.type("t");
+    const std::optional<ProcessEnd> end = probe.session.wait_for_end();
+    ASSERT_TRUE(end.has_value());
+    EXPECT_EQ(end->status, 70);
+    const std::string& output = probe.session.output();
+    const std::size_t message = output.find("velorim: probe failure");
+    ASSERT_NE(message, std::string::npos) << output;
+    EXPECT_LT(output.rfind("\x1b[?7h"), message);
+    EXPECT_EQ(probe.session.row(FIRST_KEY_ROW), "velorim: probe failure") << "said where the cursor stood";
+}
+
 INSTANTIATE_TEST_SUITE_P(Console, EveryWayOut, ::testing::ValuesIn(WAYS_OUT),
                          [](const auto& test) { return std::string(test.param.name); });
+
+// The screen found at start stays as it is until the program clears it.
+TEST(ProgramStart, TakesTheScreenAsItIs) {
+    PtyOptions options;
+    options.environment.push_back("PROBE_WAIT_FIRST=1");
+    Probe probe(options);
+    probe.session.screen().feed("$ earlier output\r\n$ probe\r\n");
+    ASSERT_TRUE(probe.session.wait_until([&] { return (probe.session.modes().c_lflag & ICANON) == 0; }));
+    ASSERT_TRUE(probe.session.wait_until([&] { return !probe.session.screen().cursor_visible(); }));
+    EXPECT_EQ(probe.session.row(1), "$ earlier output");
+    EXPECT_EQ(probe.session.row(2), "$ probe");
+    probe.session.type(" ");
+    EXPECT_TRUE(shows(probe.session, expected_rows(25, 80)));
+    probe.session.type("q");
+    ASSERT_TRUE(probe.session.wait_for_end());
+}
 
 // The shell's prompt comes where the console's cursor stands.
 TEST(ProgramEnd, LeavesTheCursorOnTheScreenCursor) {
@@ -258,8 +290,10 @@ TEST(HangUp, EndsTheProgram) {
     probe.session.hang_up();
     const std::optional<ProcessEnd> end = probe.session.wait_for_end();
     ASSERT_TRUE(end.has_value());
-    EXPECT_FALSE(end->exited);
-    EXPECT_EQ(end->signal, SIGHUP);
+    // The hang-up signal and the failing read race: either ends it.
+    const bool by_signal = !end->exited && end->signal == SIGHUP;
+    const bool by_read = end->exited && end->status == 0;
+    EXPECT_TRUE(by_signal || by_read) << end->exited << " " << end->status << " " << end->signal;
 }
 
 // Under nohup the hang-up signal is ignored: the failing read ends the
@@ -376,6 +410,22 @@ TEST(DumbTerminal, GetsPlainTextAndRawKeys) {
     const std::string& output = probe.session.output();
     EXPECT_EQ(output.find('\x1b'), std::string::npos) << output;
     EXPECT_NE(output.find("q ends, e reports an error\r\nkey 78 "), std::string::npos) << output;
+    expect_same_modes(probe.session.modes(), probe.session.modes_at_start());
+}
+
+// Keys from the terminal, plain text into a pipe (as under "| tee log").
+TEST(PipedOutput, GetsPlainTextWhileKeysComeFromTheTerminal) {
+    PtyOptions options;
+    options.piped_output = true;
+    Probe probe(options);
+    ASSERT_TRUE(probe.session.wait_until([&] { return (probe.session.modes().c_lflag & ICANON) == 0; }));
+    probe.session.type("xq");
+    const std::optional<ProcessEnd> end = probe.session.wait_for_end();
+    ASSERT_TRUE(end.has_value());
+    EXPECT_EQ(end->status, 0);
+    ASSERT_TRUE(probe.session.wait_until([&] { return probe.session.piped_output().find("key 78 ") != std::string::npos; }));
+    EXPECT_EQ(probe.session.piped_output().find('\x1b'), std::string::npos);
+    EXPECT_EQ(probe.session.output(), "") << "nothing echoed, nothing drawn on the terminal";
     expect_same_modes(probe.session.modes(), probe.session.modes_at_start());
 }
 

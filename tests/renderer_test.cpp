@@ -284,6 +284,8 @@ void numbered_rows(TextScreen& s) {
 
 void shown(TextScreen& s) { s.set_cursor_visible(true); }
 
+void PrintTo(const BytesCase& x, std::ostream* os) { *os << x.name; }
+
 class RendererBytes : public ::testing::TestWithParam<BytesCase> {};
 
 TEST_P(RendererBytes, ChangeCostsExactly) {

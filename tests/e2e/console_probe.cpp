@@ -2,8 +2,12 @@
 // the screen, writes a title, a ruler that fills row 2 to column 80, a row of
 // control codes that must show as glyphs and a help row, then shows each key
 // as "key <code> <scan>" in hexadecimal on a row of its own. 'q' ends the
-// program; 'e' reports run-time error 6 at position 12.
+// program; 'e' reports run-time error 6 at position 12; 't' throws, as a
+// fault in the program would. With PROBE_WAIT_FIRST set in its environment it
+// waits for a key before it clears the screen it found.
 #include <cstdio>
+#include <cstdlib>
+#include <stdexcept>
 
 #include "console/console.hpp"
 #include "console/program.hpp"
@@ -19,6 +23,7 @@ void show_key(velorim::Console& console, velorim::KeyStroke key) {
 
 void run_probe(velorim::Console& console) {
     console.start_console();
+    if (std::getenv("PROBE_WAIT_FIRST") != nullptr) console.wait_key();
     console.clear_screen();
     console.print_text("console probe");
     console.end_line();
@@ -31,6 +36,7 @@ void run_probe(velorim::Console& console) {
         const velorim::KeyStroke key = console.read_key();
         if (key.code == 'q') console.end_program();
         if (key.code == 'e') console.report_error(velorim::ERROR_OVERFLOW, 12);
+        if (key.code == 't') throw std::runtime_error("probe failure");
         show_key(console, key);
     }
 }

@@ -59,7 +59,8 @@ extern "C" void forward_hang_up(int) { ::kill(-hang_up_target, SIGHUP); }
 struct Launch {
     int slave;
     int report;
-    int input;  // -1: the terminal
+    int input;   // -1: the terminal
+    int output;  // -1: the terminal
     const char* path;
     char* const* argv;
     char* const* envp;
@@ -84,10 +85,11 @@ struct Launch {
     sigemptyset(&none);
     ::sigprocmask(SIG_SETMASK, &none, nullptr);
     ::dup2(launch.input >= 0 ? launch.input : launch.slave, STDIN_FILENO);
-    ::dup2(launch.slave, STDOUT_FILENO);
+    ::dup2(launch.output >= 0 ? launch.output : launch.slave, STDOUT_FILENO);
     ::dup2(launch.slave, STDERR_FILENO);
     if (launch.slave > STDERR_FILENO) ::close(launch.slave);
     if (launch.input > STDERR_FILENO) ::close(launch.input);
+    if (launch.output > STDERR_FILENO) ::close(launch.output);
     ::execve(launch.path, launch.argv, launch.envp);
     ::_exit(127);
 }
@@ -107,6 +109,7 @@ struct Launch {
     ::sigaction(SIGHUP, &action, nullptr);
     ::close(launch.slave);
     if (launch.input >= 0) ::close(launch.input);
+    if (launch.output >= 0) ::close(launch.output);
     ::write(launch.report, &job, sizeof job);
     for (;;) {
         int status = 0;
@@ -116,6 +119,23 @@ struct Launch {
         }
         ::write(launch.report, &status, sizeof status);
         if (WIFEXITED(status) || WIFSIGNALED(status)) ::_exit(0);
+    }
+}
+
+// Reads what is there; false at the end of the data or on an error.
+bool drain(int fd, std::string& into, VTermScreen* screen) {
+    std::array<char, 4096> buffer{};
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer.data(), buffer.size());
+        if (n > 0) {
+            const std::string_view bytes(buffer.data(), static_cast<std::size_t>(n));
+            into.append(bytes);
+            if (screen != nullptr) screen->feed(bytes);
+        } else if (n < 0 && errno == EINTR) {
+            continue;
+        } else {
+            return n < 0 && errno == EAGAIN;
+        }
     }
 }
 
@@ -144,22 +164,29 @@ PtySession::PtySession(const std::string& program, PtyOptions options) : screen_
         input = in[0];
     }
 
+    int output[2] = {-1, -1};
+    if (options.piped_output && ::pipe2(output, O_CLOEXEC) != 0) fail("pipe");
+
     std::vector<std::string> arguments{program};
     std::vector<std::string> environment = environment_with(options.environment);
     const std::vector<char*> argv = pointers_to(arguments);
     const std::vector<char*> envp = pointers_to(environment);
-    const Launch launch{slave, report[1], input, program.c_str(), argv.data(), envp.data(), &options.ignored_signals};
+    const Launch launch{slave, report[1], input, output[1], program.c_str(), argv.data(), envp.data(), &options.ignored_signals};
 
     leader_ = ::fork();
     if (leader_ < 0) fail("fork");
     if (leader_ == 0) {
         ::close(master_);
         ::close(report[0]);
+        if (output[0] >= 0) ::close(output[0]);
         lead_session(launch);
     }
     ::close(slave);
     ::close(report[1]);
     if (input >= 0) ::close(input);
+    if (output[1] >= 0) ::close(output[1]);
+    piped_ = output[0];
+    if (piped_ >= 0) set_nonblocking(piped_);
     reports_ = report[0];
     set_nonblocking(master_);
 
@@ -178,6 +205,7 @@ PtySession::~PtySession() {
     }
     if (master_ >= 0) ::close(master_);
     if (reports_ >= 0) ::close(reports_);
+    if (piped_ >= 0) ::close(piped_);
 }
 
 void PtySession::type(std::string_view bytes) {
@@ -222,27 +250,20 @@ void PtySession::read_reports() {
 }
 
 void PtySession::pump(std::chrono::milliseconds slice) {
-    std::array<pollfd, 2> entries{};
+    std::array<pollfd, 3> entries{};
     nfds_t count = 0;
     const bool reading_output = master_ >= 0 && !output_ended_;
     if (reading_output) entries[count++] = pollfd{master_, POLLIN, 0};
+    if (piped_ >= 0) entries[count++] = pollfd{piped_, POLLIN, 0};
     if (reports_ >= 0) entries[count++] = pollfd{reports_, POLLIN, 0};
     if (::poll(entries.data(), count, static_cast<int>(slice.count())) <= 0) return;
-    if (reading_output && entries[0].revents != 0) {
-        std::array<char, 4096> buffer{};
-        for (;;) {
-            const ssize_t n = ::read(master_, buffer.data(), buffer.size());
-            if (n > 0) {
-                const std::string_view bytes(buffer.data(), static_cast<std::size_t>(n));
-                output_.append(bytes);
-                screen_.feed(bytes);
-            } else if (n < 0 && errno == EINTR) {
-                continue;
-            } else {
-                if (!(n < 0 && errno == EAGAIN)) output_ended_ = true;  // EIO: no writer is left
-                break;
-            }
-        }
+    if (reading_output) {
+        // EIO on the terminal's side: no writer is left.
+        if (!drain(master_, output_, &screen_)) output_ended_ = true;
+    }
+    if (piped_ >= 0 && !drain(piped_, piped_output_, nullptr)) {
+        ::close(piped_);
+        piped_ = -1;
     }
     if (reports_ >= 0) read_reports();
 }

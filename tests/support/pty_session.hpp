@@ -37,6 +37,8 @@ struct PtyOptions {
     std::vector<int> ignored_signals;
     // When set, standard input is a pipe that gives these bytes and then ends.
     std::optional<std::string> piped_input;
+    // When set, standard output is a pipe, read into piped_output().
+    bool piped_output = false;
 };
 
 // How the program ended: its exit status, or the signal that ended it.
@@ -66,6 +68,7 @@ public:
     VTermScreen& screen() { return screen_; }
     std::string row(int r) { return screen_.row(r); }
     const std::string& output() const { return output_; }
+    const std::string& piped_output() const { return piped_output_; }
 
     // The terminal's new size: the emulator follows and the program gets
     // SIGWINCH.
@@ -87,10 +90,12 @@ private:
     VTermScreen screen_;
     int master_ = -1;
     int reports_ = -1;  // the session leader's pipe
+    int piped_ = -1;    // the program's standard output, when it is a pipe
     pid_t leader_ = -1;
     pid_t program_ = -1;
     termios modes_at_start_{};
     std::string output_;
+    std::string piped_output_;
     bool output_ended_ = false;
     bool stopped_ = false;
     int continues_ = 0;
