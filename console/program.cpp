@@ -70,6 +70,7 @@ int run_session(const std::function<void(Console&)>& body) {
     KeyWaitHooks hooks;
     if (terminal) {
         hooks.wait_mask = terminal->wait_mask();
+        if (drawn != nullptr) hooks.before_wait = [drawn] { drawn->flush(); };
         hooks.on_interrupt = [drawn, tty = &*terminal] {
             if (drawn != nullptr) {
                 drawn->handle_signals();

@@ -20,11 +20,18 @@ void TerminalDisplay::send(std::string_view bytes) {
 
 void TerminalDisplay::update(const TextScreen& screen) {
     shown_ = &screen;
-    send(renderer_.render(screen));
+    pending_ = true;
+}
+
+void TerminalDisplay::flush() {
+    if (!pending_) return;
+    pending_ = false;
+    send(renderer_.render(*shown_));
 }
 
 void TerminalDisplay::finish(const TextScreen& screen) {
     shown_ = nullptr;
+    pending_ = false;
     if (terminal_.hung_up()) return;  // after a hang-up nothing more is written
     std::string last = renderer_.render(screen);
     last += renderer_.end_position(screen);
@@ -32,7 +39,9 @@ void TerminalDisplay::finish(const TextScreen& screen) {
 }
 
 void TerminalDisplay::redraw() {
-    if (shown_ != nullptr) send(renderer_.render(*shown_));
+    if (shown_ == nullptr) return;
+    pending_ = false;
+    send(renderer_.render(*shown_));
 }
 
 void TerminalDisplay::handle_signals() {
