@@ -70,6 +70,7 @@ NcursesRun draw_with_ncurses(const std::vector<Frame>& frames) {
     noecho();
     nonl();
     idlok(stdscr, TRUE);  // lets ncurses scroll rows with the terminal's own line operations
+    refresh();            // its start: the modes and the first clear of the screen
     run.start = read_to_mark(master, slave);
     for (const Frame& frame : frames) {
         draw(frame);

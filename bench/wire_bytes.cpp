@@ -42,9 +42,13 @@ struct Session {
     long peak_rss_kib = 0;
 };
 
-Session run_velorim(const std::vector<std::string>& argv, const std::vector<std::string>& keys, bool traced) {
+Session run_velorim(const std::vector<std::string>& argv, const std::vector<std::string>& keys, bool traced,
+                    bool xterm = false) {
     Session s;
-    PtyProgram program(argv);
+    PtyOptions options;
+    // XTERM_VERSION, as xterm sets it, is what lets the program use REP.
+    if (xterm) options.environment.push_back("XTERM_VERSION=XTerm(379)");
+    PtyProgram program(argv, options);
     if (traced) program.watch(first_child(program.pid()));
     testing::VTermScreen screen(ROWS, COLUMNS);
     const auto take = [&](const std::string& key, std::string bytes, long writes) {
@@ -77,7 +81,11 @@ std::string key_kind(const std::string& key) {
     return "character";
 }
 
-int bytes_report(const Session& s) {
+int bytes_report(const Session& s, const Session& fallback) {
+    int fallback_mismatches = 0;
+    for (std::size_t i = 0; i < s.frames.size() && i < fallback.frames.size(); ++i)
+        fallback_mismatches += !s.frames[i].same_as(fallback.frames[i]);
+    if (s.frames.size() != fallback.frames.size()) ++fallback_mismatches;
     const NcursesRun peer = draw_with_ncurses(s.frames);
     testing::VTermScreen mirror(ROWS, COLUMNS);
     mirror.feed(peer.start);
@@ -102,8 +110,10 @@ int bytes_report(const Session& s) {
     }
     std::printf("reference session: %zu keys, %zu screens, 80 x 25, TERM=xterm-256color\n", s.keys.size() - 1,
                 s.frames.size());
-    std::printf("  velorim    %6zu bytes (all it wrote; %zu without its start and end sequences)\n", velorim_bytes,
-                velorim_bytes - SETUP.size() - RESTORE.size());
+    std::printf("  velorim    %6zu bytes (all it wrote; %zu without its start and end sequences), REP known\n",
+                velorim_bytes, velorim_bytes - SETUP.size() - RESTORE.size());
+    std::printf("  velorim    %6zu bytes without REP (TERM=xterm-256color alone), ratio to ncurses %.3f\n",
+                total(fallback.bytes), static_cast<double>(total(fallback.bytes)) / static_cast<double>(total(peer.frames)));
     std::printf("  ncurses    %6zu bytes (frames only; start %zu and end %zu left out)\n", ncurses_bytes,
                 peer.start.size(), peer.end.size());
     std::printf("  lower bound%6zu bytes\n", bound_bytes);
@@ -116,14 +126,15 @@ int bytes_report(const Session& s) {
     for (const auto& [kind, k] : by_kind)
         std::printf("  per %-9s key: velorim %.2f bytes (%zu keys)\n", kind.c_str(),
                     static_cast<double>(k.second) / static_cast<double>(k.first), k.first);
-    std::printf("  screens compared through libvterm: %zu, different: %d\n", s.frames.size(), mismatches);
+    std::printf("  screens compared through libvterm: %zu; ncurses' different: %d; without REP different: %d\n",
+                s.frames.size(), mismatches, fallback_mismatches);
     std::printf("  velorim peak resident memory: %ld KiB\n", s.peak_rss_kib);
     if (const char* dump = std::getenv("WIRE_BYTES_DUMP")) {
         std::ofstream out(dump);
         for (std::size_t i = 0; i < s.frames.size(); ++i)
             out << i << '\t' << s.bytes[i].size() << '\t' << peer.frames[i].size() << '\t' << bound[i] << '\n';
     }
-    return mismatches == 0 ? 0 : 1;
+    return mismatches == 0 && fallback_mismatches == 0 ? 0 : 1;
 }
 
 // strace's log, one system call a line; a key's calls run from the read that
@@ -194,7 +205,7 @@ int main(int argc, char** argv) {
             std::remove(log.c_str());
             return status;
         }
-        return bytes_report(run_velorim({argv[1]}, keys, false));
+        return bytes_report(run_velorim({argv[1]}, keys, false, true), run_velorim({argv[1]}, keys, false));
     } catch (const std::exception& error) {
         std::fprintf(stderr, "wire_bytes: %s\n", error.what());
         return 1;

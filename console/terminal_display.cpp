@@ -9,6 +9,15 @@ TerminalSize renderer_size(WindowSize size) { return TerminalSize{size.rows, siz
 
 }  // namespace
 
+TerminalCapabilities known_capabilities(const TerminalIdentity& identity) {
+    const std::string_view term = identity.term;
+    const auto starts = [term](std::string_view prefix) { return term.substr(0, prefix.size()) == prefix; };
+    const bool repeat = (starts("xterm") && identity.xterm_version) || starts("tmux") ||
+                        (starts("screen") && identity.tmux) || starts("xterm-kitty") || starts("alacritty") ||
+                        starts("foot");
+    return TerminalCapabilities{repeat};
+}
+
 TerminalDisplay::TerminalDisplay(Terminal& terminal, TerminalCapabilities capabilities)
     : terminal_(terminal), renderer_(renderer_size(terminal.size()), capabilities) {}
 

@@ -16,6 +16,20 @@
 
 namespace velorim {
 
+// What the environment tells of the terminal: TERM, and whether XTERM_VERSION
+// (set by xterm itself, not by the many terminals that only claim to be an
+// xterm) and TMUX (set by tmux for the programs inside it) are there.
+struct TerminalIdentity {
+    std::string_view term;
+    bool xterm_version = false;
+    bool tmux = false;
+};
+
+// REP is used only where the terminal is known to have it: a real xterm
+// (TERM xterm* with XTERM_VERSION), tmux (TERM tmux*, or screen* with TMUX),
+// kitty (xterm-kitty), alacritty and foot. Elsewhere every cell is written.
+TerminalCapabilities known_capabilities(const TerminalIdentity& identity);
+
 class TerminalDisplay : public Display {
 public:
     explicit TerminalDisplay(Terminal& terminal, TerminalCapabilities capabilities = {});

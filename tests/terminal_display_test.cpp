@@ -82,5 +82,34 @@ TEST_F(DrawnTerminal, UpdatesAreDrawnTogetherAtTheFlush) {
     terminal.give_back();
 }
 
+struct IdentityCase {
+    const char* name;
+    TerminalIdentity identity;
+    bool repeat;
+};
+
+class RepeatDecision : public ::testing::TestWithParam<IdentityCase> {};
+
+TEST_P(RepeatDecision, RepeatOnlyWhereTheTerminalIsKnownToHaveIt) {
+    EXPECT_EQ(known_capabilities(GetParam().identity).repeat, GetParam().repeat);
+}
+
+const IdentityCase IDENTITY_CASES[] = {
+    {"xterm_itself", {"xterm-256color", true, false}, true},
+    {"only_claims_xterm", {"xterm-256color", false, false}, false},
+    {"xterm_version_without_xterm_term", {"vt100", true, false}, false},
+    {"tmux", {"tmux-256color", false, false}, true},
+    {"screen_inside_tmux", {"screen-256color", false, true}, true},
+    {"gnu_screen", {"screen-256color", true, false}, false},
+    {"kitty", {"xterm-kitty", false, false}, true},
+    {"alacritty", {"alacritty", false, false}, true},
+    {"foot", {"foot-extra", false, false}, true},
+    {"linux_console", {"linux", false, false}, false},
+    {"no_term", {"", false, false}, false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Terminals, RepeatDecision, ::testing::ValuesIn(IDENTITY_CASES),
+                         [](const ::testing::TestParamInfo<IdentityCase>& param_info) { return std::string(param_info.param.name); });
+
 }  // namespace
 }  // namespace velorim
