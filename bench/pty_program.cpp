@@ -11,6 +11,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -131,7 +132,9 @@ std::string PtyProgram::read_to_mark() {
 std::string PtyProgram::settle(long reads_before) {
     const Clock::time_point deadline = Clock::now() + DEADLINE;
     for (;;) {
-        if (Clock::now() > deadline) throw std::runtime_error("the program did not settle");
+        if (Clock::now() > deadline)
+            throw std::runtime_error("the program did not settle: pid " + std::to_string(watched_) + ": " +
+                                     read_text("/proc/" + std::to_string(watched_) + "/syscall"));
         int queued = 0;
         ::ioctl(slave_, FIONREAD, &queued);
         if (queued == 0 && reads() > reads_before && waiting_for_key()) break;
@@ -171,13 +174,20 @@ rusage PtyProgram::wait_end() {
     return usage_;
 }
 
-pid_t first_child(pid_t pid) {
+pid_t child_running(pid_t pid, const std::string& program) {
+    char* const resolved = ::realpath(program.c_str(), nullptr);
+    const std::string wanted = resolved != nullptr ? resolved : program;
+    std::free(resolved);
     const Clock::time_point deadline = Clock::now() + DEADLINE;
     for (;;) {
         std::istringstream children(read_text("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/children"));
-        pid_t child = -1;
-        if (children >> child) return child;
-        if (Clock::now() > deadline) throw std::runtime_error("no child");
+        for (pid_t child = -1; children >> child;) {
+            char exe[4096];
+            const std::string link = "/proc/" + std::to_string(child) + "/exe";
+            const ssize_t n = ::readlink(link.c_str(), exe, sizeof exe);
+            if (n > 0 && std::string(exe, static_cast<std::size_t>(n)) == wanted) return child;
+        }
+        if (Clock::now() > deadline) throw std::runtime_error("no child runs " + wanted);
         pause_briefly();
     }
 }

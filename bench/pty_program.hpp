@@ -70,7 +70,8 @@ private:
     Clock::time_point started_;
 };
 
-// The first child of pid, waiting until it exists.
-pid_t first_child(pid_t pid);
+// The child of pid that runs program (a tracer may start others first to
+// probe the system), waiting until it exists.
+pid_t child_running(pid_t pid, const std::string& program);
 
 }  // namespace velorim::bench

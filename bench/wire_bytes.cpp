@@ -49,7 +49,7 @@ Session run_velorim(const std::vector<std::string>& argv, const std::vector<std:
     // XTERM_VERSION, as xterm sets it, is what lets the program use REP.
     if (xterm) options.environment.push_back("XTERM_VERSION=XTerm(379)");
     PtyProgram program(argv, options);
-    if (traced) program.watch(first_child(program.pid()));
+    if (traced) program.watch(child_running(program.pid(), argv.back()));
     testing::VTermScreen screen(ROWS, COLUMNS);
     const auto take = [&](const std::string& key, std::string bytes, long writes) {
         screen.feed(bytes);
