@@ -176,7 +176,9 @@ void Painter::write_cells(int row, int from, int to) {
         const std::uint8_t code = wanted(row, c);
         const std::string_view glyph = glyph_utf8(code);
         int run = 1;
-        if (caps_.repeat)
+        // Only ASCII is repeated: some terminals that have REP repeat
+        // nothing else.
+        if (caps_.repeat && glyph.size() == 1)
             while (c + run <= to && wanted(row, c + run) == code) ++run;
         bytes_ += glyph;
         const std::string repeat = csi_count(run - 1, 'b');

@@ -326,6 +326,8 @@ const BytesCase BYTES_CASES[] = {
      [](TextScreen& s) { s.write_text("z"); }, "z\x1b[80G"},
     {"RepeatWhenKnown", [](TextScreen&) {}, [](TextScreen& s) { s.write_text(std::string(40, '-')); },
      "-\x1b[39b", TerminalCapabilities{true}},
+    {"RepeatOnlyAscii", [](TextScreen&) {}, [](TextScreen& s) { s.write_text(std::string(4, '\xCD')); },
+     "\xE2\x95\x90\xE2\x95\x90\xE2\x95\x90\xE2\x95\x90", TerminalCapabilities{true}},
     {"NoRepeatByDefault", [](TextScreen&) {},
      [](TextScreen& s) { s.write_text(std::string(40, '-')); }, std::string(40, '-')},
     {"CodesGoOutAsGlyphs", [](TextScreen&) {},
