@@ -270,7 +270,11 @@ Step parse_key(std::string_view bytes, bool expired, const KeyDecoderOptions& op
 
 }  // namespace
 
-KeyDecoder::KeyDecoder(KeyDecoderOptions options) : options_(options) {}
+// Room for a read of a key source and a partial key before it: the buffer is
+// allocated once, at the start, whatever the length of the input.
+constexpr std::size_t BUFFER_CAPACITY = 512;
+
+KeyDecoder::KeyDecoder(KeyDecoderOptions options) : options_(options) { buffer_.reserve(BUFFER_CAPACITY); }
 
 void KeyDecoder::push(std::string_view bytes) {
     if (start_ == buffer_.size()) {

@@ -16,6 +16,13 @@ constexpr int DECADE_LIMIT = 4933;       // |P + E| from here on leaves the exte
 constexpr int LARGEST_REAL_POWER = 127;  // the value given for a decade above the range
 constexpr int NO_DIGIT = -1;
 
+constexpr int REAL_FRACTION_BITS = 23;
+constexpr int REAL_EXPONENT_BIAS = 127;
+constexpr int REAL_MIN_NORMAL_POWER = -126;
+constexpr int REAL_SUBNORMAL_UNIT = -149;  // the power of two of the smallest subnormal
+constexpr int REAL_EXPONENT_FIELD_MAX = 255;
+constexpr std::uint32_t REAL_SIGN_BIT = 0x80000000U;
+
 class LineCursor {
 public:
     LineCursor(std::string_view line, std::size_t& position) : line_(line), position_(position) {}
@@ -81,9 +88,10 @@ Extended read_radix(LineCursor& cursor) {
     return Extended::from_uint64(magnitude).with_sign(negative);
 }
 
+// The counts are plain ints: an entry line holds at most 255 characters.
 struct Mantissa {
     std::uint64_t kept = 0;  // M
-    int digits = 0;          // D
+    int digits = 0;          // D, 0 until the first significant digit
     int point = 0;           // P
     bool any_digit = false;  // zeros included
 };
@@ -129,8 +137,8 @@ int read_exponent(LineCursor& cursor) {
     return negative ? -exponent : exponent;
 }
 
-// (significand + a sticky rest) shifted right by count, rounded to nearest,
-// ties to even.
+// The significand shifted right by count (left when count is negative),
+// rounded to nearest, ties to even.
 std::uint64_t shift_rounded(std::uint64_t significand, int count) {
     if (count <= 0) return significand << -count;
     if (count > 64) return 0;  // below half of the unit
@@ -164,13 +172,6 @@ Extended read_decimal(LineCursor& cursor) {
     if (mantissa.digits == 0) return Extended{}.with_sign(negative);
     return scale(mantissa, exponent).with_sign(negative);
 }
-
-constexpr int REAL_FRACTION_BITS = 23;
-constexpr int REAL_EXPONENT_BIAS = 127;
-constexpr int REAL_MIN_NORMAL_POWER = -126;
-constexpr int REAL_SUBNORMAL_UNIT = -149;  // the power of two of the smallest subnormal
-constexpr int REAL_EXPONENT_FIELD_MAX = 255;
-constexpr std::uint32_t REAL_SIGN_BIT = 0x80000000U;
 
 }  // namespace
 

@@ -69,7 +69,7 @@ private:
         switch (pick(0, 4)) {
             case 0: case 1: decade = pick(-50, 45); break;     // around the Reals
             case 2: decade = pick(-4960, 4960); break;         // the extended range
-            case 3: decade = (pick(0, 1) == 0 ? 1 : -1) * pick(4925, 4940); break;  // its edges
+            case 3: decade = (pick(0, 1) == 0 ? 1 : -1) * pick(4928, 4936); break;  // its edges
             default: decade = pick(-9000, 9000); break;        // beyond
         }
         return lay_out(random_digits(count), decade);

@@ -38,6 +38,14 @@ struct X87Result {
     std::optional<float> real;  // none on overflow
 };
 
+// Whether the coprocessor rounds to 64 bits, to nearest (control word
+// bits 8-9 precision 11b, bits 10-11 rounding 00b), as the reference needs.
+inline bool x87_in_extended_nearest_mode() {
+    std::uint16_t control = 0;
+    __asm__ volatile("fnstcw %0" : "=m"(control));
+    return (control & 0x0F00U) == 0x0300U;
+}
+
 inline Extended extended_from_long_double(long double value) {
     unsigned char bytes[sizeof(long double)] = {};
     std::memcpy(bytes, &value, sizeof value);

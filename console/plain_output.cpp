@@ -1,0 +1,48 @@
+// Screens as plain text: see plain_output.hpp.
+#include "console/plain_output.hpp"
+
+#include "console/cp437.hpp"
+
+namespace velorim {
+
+namespace {
+
+// Code 0 shows as an empty cell, like the blank.
+bool is_blank(const ScreenCell& cell) { return cell.code == BLANK || cell.code == 0; }
+
+int row_length(const TextScreen::Row& row) {
+    int length = SCREEN_COLUMNS;
+    while (length > 0 && is_blank(row[length - 1])) --length;
+    return length;
+}
+
+}  // namespace
+
+std::string PlainDisplay::screen_text(const TextScreen& screen) {
+    std::string text;
+    append_screen_text(screen, text);
+    return text;
+}
+
+void PlainDisplay::append_screen_text(const TextScreen& screen, std::string& text) {
+    int last_row = SCREEN_ROWS;
+    while (last_row > 0 && row_length(screen.row(last_row)) == 0) --last_row;
+    for (int r = 1; r <= last_row; ++r) {
+        const TextScreen::Row& row = screen.row(r);
+        const int length = row_length(row);
+        for (int c = 0; c < length; ++c) text += glyph_utf8(row[c].code);
+        text += '\n';
+    }
+}
+
+void PlainDisplay::write_screen(const TextScreen& screen) {
+    text_.clear();
+    if (written_) text_ += "\f\n";
+    const std::size_t start = text_.size();
+    append_screen_text(screen, text_);
+    if (text_.size() == start) return;
+    sink_(text_);
+    written_ = true;
+}
+
+}  // namespace velorim

@@ -1,0 +1,40 @@
+// The display for when standard output is not a terminal (or the terminal
+// cannot be driven): no control sequence at all, only the screens as plain
+// UTF-8 text. A screen is written when it is about to be cleared and the last
+// one at the end: its rows from the first to the last one that is not blank,
+// each without its trailing blanks and ended by a line feed. A line holding a
+// form feed stands between two written screens; a blank screen writes nothing.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "console/console.hpp"
+
+namespace velorim {
+
+class PlainDisplay : public Display {
+public:
+    using Sink = std::function<void(std::string_view)>;
+
+    explicit PlainDisplay(Sink sink) : sink_(std::move(sink)) {}
+
+    void update(const TextScreen&) override {}
+    void before_clear(const TextScreen& screen) override { write_screen(screen); }
+    void finish(const TextScreen& screen) override { write_screen(screen); }
+
+    // The screen as it is written: empty for a blank screen.
+    static std::string screen_text(const TextScreen& screen);
+
+private:
+    void write_screen(const TextScreen& screen);
+    static void append_screen_text(const TextScreen& screen, std::string& text);
+
+    Sink sink_;
+    std::string text_;  // kept from screen to screen: nothing is allocated per question
+    bool written_ = false;
+};
+
+}  // namespace velorim

@@ -1,0 +1,73 @@
+// Brings a terminal up to date with the TextScreen, as bytes of ECMA-48 /
+// xterm control sequences; pure: it never touches a descriptor.
+//
+// The renderer keeps a shadow of what the terminal shows: the glyph of every
+// cell it can see, where its cursor stands (or that this is not known) and
+// whether the cursor is shown. render() compares the screen with the shadow
+// and returns the cheapest bytes it finds that make the terminal show the
+// screen: only the cells that differ, the cheapest cursor moves between them,
+// a scroll of rows 1 to 24 through the scroll region when the window scrolled
+// and that costs less than rewriting the rows, an erase of the display after
+// a clear when that costs less. The screen is drawn from the terminal's top
+// left corner; a smaller terminal shows what fits and nothing is ever written
+// outside it. Autowrap is taken to be off and is never relied on: after the
+// terminal's last column is written the cursor column counts as unknown.
+//
+// Every cell is drawn in the terminal's default colours (the console writes
+// attribute 7 only); cell codes go out as the UTF-8 of their code page 437
+// glyph, so no code ever reaches the terminal as a control function.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "console/text_screen.hpp"
+
+namespace velorim {
+
+struct TerminalSize {
+    int rows = 25;
+    int columns = 80;
+};
+
+struct TerminalCapabilities {
+    bool repeat = false;  // REP (CSI n b) is known to work
+};
+
+// What the terminal shows, as far as the renderer knows it. Cursor row or
+// column 0 means unknown.
+struct TerminalShadow {
+    std::array<std::array<std::uint8_t, SCREEN_COLUMNS>, SCREEN_ROWS> glyphs{};
+    int cursor_row = 0;
+    int cursor_column = 0;
+};
+
+class Renderer {
+public:
+    explicit Renderer(TerminalSize size = {}, TerminalCapabilities caps = {});
+
+    // The bytes that bring the terminal from its shadow to the screen.
+    std::string render(const TextScreen& screen);
+    // The bytes that put the terminal cursor on the screen's cursor cell
+    // (clamped to the terminal), for the end of the program.
+    std::string end_position(const TextScreen& screen);
+    // The terminal contents are unknown: the next render redraws everything.
+    void invalidate();
+    // The terminal has a new size: the next render redraws what fits.
+    void resize(TerminalSize size);
+
+private:
+    std::string full_redraw_prefix();
+
+    TerminalSize size_;
+    TerminalCapabilities caps_;
+    TerminalShadow shadow_;
+    bool contents_known_ = false;
+    std::optional<bool> cursor_shown_;
+    std::uint64_t scrolls_seen_ = 0;
+    std::uint64_t clears_seen_ = 0;
+};
+
+}  // namespace velorim

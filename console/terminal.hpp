@@ -1,0 +1,108 @@
+// The real terminal: the one object that takes it and gives it back.
+//
+// Taking it: the modes found on the tty are saved, then raw input is set with
+// TCSANOW (no echo, no line buffering, no signal or flow-control keys, no CR/LF
+// translation), so that nothing typed ahead is lost; when the program draws on
+// the screen, output processing is switched off too and the setup sequences
+// are sent. Giving it back, at the end or in the destructor: the setup
+// sequences undone in reverse order, then the saved modes exactly as found.
+//
+// Signals. SIGTERM, SIGHUP, SIGINT and SIGQUIT give the terminal back from
+// the handler (one write of a precomputed string and tcsetattr, both
+// async-signal-safe) and then end the program as that signal would. SIGWINCH,
+// SIGTSTP and SIGCONT only raise a flag. They stay blocked except while the
+// program waits for a key under wait_mask(), so their flags are handled
+// between console operations by whoever waits (take_events()).
+//
+// Once a write fails or the line hangs up, the terminal is gone: nothing more
+// is written to it.
+#pragma once
+
+#include <signal.h>
+#include <termios.h>
+
+#include <cstdint>
+#include <string_view>
+
+namespace velorim {
+
+// Exit statuses of the program's own failures (sysexits.h names).
+inline constexpr int EXIT_SOFTWARE_FAULT = 70;  // EX_SOFTWARE: an unexpected exception
+inline constexpr int EXIT_OUTPUT_LOST = 74;     // EX_IOERR: the output went away
+
+// What the program does with the tty: read single keys from it, draw on it,
+// or both.
+struct TerminalSetup {
+    int input_fd = 0;
+    int output_fd = 1;
+    bool raw_input = true;     // input_fd is the tty the keys come from
+    bool drive_screen = true;  // output_fd is the tty the screen is drawn on
+};
+
+struct WindowSize {
+    int rows = 25;
+    int columns = 80;
+};
+
+// Flags raised by signals since the last take_events().
+enum TerminalEvent : unsigned {
+    EVENT_RESIZED = 1u << 0,    // SIGWINCH
+    EVENT_STOP = 1u << 1,       // SIGTSTP from outside
+    EVENT_CONTINUED = 1u << 2,  // SIGCONT
+};
+
+// Writes all of bytes to fd, retrying on EINTR, on short writes and on EAGAIN
+// (waiting for the descriptor to take more); false on any other error.
+bool write_all_to(int fd, std::string_view bytes);
+
+class Terminal {
+public:
+    explicit Terminal(TerminalSetup setup);
+    ~Terminal();
+    Terminal(const Terminal&) = delete;
+    Terminal& operator=(const Terminal&) = delete;
+
+    // The erase character of the modes found at start (VERASE), 127 when the
+    // input is no tty or has none.
+    std::uint8_t erase_char() const;
+    // The size of the output tty now (TIOCGWINSZ); 80 x 25 when it is unknown.
+    WindowSize size() const;
+    bool drives_screen() const { return setup_.drive_screen; }
+
+    // Sends all bytes in one write where the system allows it. False, and
+    // nothing written, once the terminal is gone.
+    bool write_all(std::string_view bytes);
+    bool gone() const { return gone_; }
+    // True (and gone from then on) when the output line has hung up.
+    bool hung_up();
+
+    // The signal mask to wait for keys under: SIGWINCH, SIGTSTP and SIGCONT
+    // come through only there.
+    const sigset_t* wait_mask() const { return &wait_mask_; }
+    unsigned take_events();
+
+    // Gives the terminal back: `last` and the restore sequences in one write,
+    // then the saved modes. Does nothing the second time.
+    void give_back(std::string_view last = {});
+    // SIGTSTP: gives the terminal back, stops, and takes it again once the
+    // program is continued.
+    void stop_until_continued(std::string_view last = {});
+    // Raw modes and setup sequences again (after SIGCONT).
+    void take_again();
+
+private:
+    void take();
+    void install_handlers();
+    void remove_handlers();
+
+    TerminalSetup setup_;
+    int modes_fd_ = -1;  // the tty whose modes are changed, -1 for none
+    termios saved_{};
+    termios raw_{};
+    bool taken_ = false;
+    bool gone_ = false;
+    sigset_t old_mask_{};
+    sigset_t wait_mask_{};
+};
+
+}  // namespace velorim

@@ -1,0 +1,362 @@
+// The renderer against a terminal emulator: whatever the screen went through,
+// the terminal fed with the renderer's bytes shows exactly the screen; and a
+// few byte-exact cases for the cheap paths.
+#include "console/renderer.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <functional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "console/cp437.hpp"
+#include "support/vterm_screen.hpp"
+
+namespace velorim {
+namespace {
+
+using testing::VTermScreen;
+
+// What a terminal of the given size must show of the screen on row r.
+std::string expected_row(const TextScreen& screen, int r, TerminalSize size) {
+    if (r > SCREEN_ROWS) return "";
+    std::string text;
+    std::size_t kept = 0;
+    for (int c = 1; c <= std::min(SCREEN_COLUMNS, size.columns); ++c) {
+        const std::uint8_t code = screen.cell(r, c).code;
+        text += glyph_utf8(code);
+        if (code != 0 && code != BLANK) kept = text.size();
+    }
+    text.resize(kept);
+    return text;
+}
+
+int clamped(int value, int limit) { return std::clamp(value, 1, limit); }
+
+// A tty that turns every line feed into CR LF (ONLCR) changes nothing.
+std::string through_onlcr(std::string_view bytes) {
+    std::string out;
+    for (const char b : bytes) {
+        if (b == '\n') out += '\r';
+        out += b;
+    }
+    return out;
+}
+
+struct TerminalSetup {
+    TerminalSize size;
+    bool onlcr;
+    bool repeat;
+};
+
+void PrintTo(const TerminalSetup& s, std::ostream* os) {
+    *os << s.size.rows << "x" << s.size.columns << (s.onlcr ? " onlcr" : "")
+        << (s.repeat ? " rep" : "");
+}
+
+class RenderedScreen {
+public:
+    explicit RenderedScreen(TerminalSetup setup)
+        : setup_(setup),
+          renderer_(setup.size, TerminalCapabilities{setup.repeat}),
+          terminal_(setup.size.rows, setup.size.columns) {}
+
+    TextScreen screen;
+
+    void render() { feed(renderer_.render(screen)); }
+    void end_position() { feed(renderer_.end_position(screen)); }
+    void resize(TerminalSize size) {
+        setup_.size = size;
+        terminal_.resize(size.rows, size.columns);
+        renderer_.resize(size);
+    }
+    void invalidate() { renderer_.invalidate(); }
+    void feed_foreign(std::string_view bytes) { terminal_.feed(bytes); }
+    const VTermScreen& terminal() const { return terminal_; }
+
+    // The terminal shows the screen; its cursor, shown or hidden, stands on
+    // the screen's cursor cell.
+    void expect_shows_screen(const std::string& where) const {
+        SCOPED_TRACE(where);
+        for (int r = 1; r <= setup_.size.rows; ++r)
+            ASSERT_EQ(terminal_.row(r), expected_row(screen, r, setup_.size)) << "row " << r;
+        ASSERT_EQ(terminal_.cursor_visible(), screen.cursor_visible());
+        expect_cursor_on_screen_cursor();
+    }
+    void expect_cursor_on_screen_cursor() const {
+        ASSERT_EQ(terminal_.cursor_row(), clamped(screen.cursor_row(), setup_.size.rows));
+        ASSERT_EQ(terminal_.cursor_column(), clamped(screen.cursor_column(), setup_.size.columns));
+    }
+    // A fresh renderer drawing the same screen on a blank terminal makes the
+    // same picture.
+    void expect_same_as_full_redraw() const {
+        Renderer fresh(setup_.size, TerminalCapabilities{setup_.repeat});
+        VTermScreen other(setup_.size.rows, setup_.size.columns);
+        other.feed(fresh.render(screen));
+        for (int r = 1; r <= setup_.size.rows; ++r) ASSERT_EQ(terminal_.row(r), other.row(r));
+        ASSERT_EQ(terminal_.cursor_visible(), other.cursor_visible());
+        ASSERT_EQ(terminal_.cursor_row(), other.cursor_row());
+        ASSERT_EQ(terminal_.cursor_column(), other.cursor_column());
+    }
+
+private:
+    void feed(const std::string& bytes) {
+        terminal_.feed(setup_.onlcr ? through_onlcr(bytes) : bytes);
+    }
+
+    TerminalSetup setup_;
+    Renderer renderer_;
+    VTermScreen terminal_;
+};
+
+// Random console operations, from a fixed seed; codes 0 to 255 all occur.
+class RandomOperations {
+public:
+    explicit RandomOperations(std::uint32_t seed) : rng_(seed) {}
+
+    std::string apply(TextScreen& s) {
+        const auto pick = static_cast<std::uint32_t>(rng_() % 100);
+        if (pick < 30) {
+            const std::string text = random_text(pick < 5 ? 200 : 12);
+            s.write_text(text);
+            return "write_text(" + std::to_string(text.size()) + ")";
+        }
+        if (pick < 50) {
+            const std::string text = random_text(pick < 35 ? 100 : 20);
+            s.print_text(text);
+            return "print_text(" + std::to_string(text.size()) + ")";
+        }
+        if (pick < 75) {
+            s.end_line();
+            return "end_line";
+        }
+        if (pick < 90) {
+            s.cursor_back();
+            return "cursor_back";
+        }
+        if (pick < 94) {
+            s.clear_screen();
+            return "clear_screen";
+        }
+        if (pick < 96) {
+            // Row 25 holds text only when the screen was found so; it never
+            // scrolls.
+            const int row = s.cursor_row();
+            const int column = s.cursor_column();
+            s.place_cursor(SCREEN_ROWS, 1);
+            s.write_text(random_text(60));
+            s.place_cursor(row, column);
+            return "text on row 25";
+        }
+        s.set_cursor_visible(!s.cursor_visible());
+        return s.cursor_visible() ? "show cursor" : "hide cursor";
+    }
+
+private:
+    std::string random_text(std::uint32_t max_length) {
+        std::string text(static_cast<std::size_t>(rng_() % (max_length + 1)), ' ');
+        for (char& c : text) c = static_cast<char>(rng_() % 256);
+        return text;
+    }
+    std::mt19937 rng_;
+};
+
+class RendererOnTerminal : public ::testing::TestWithParam<TerminalSetup> {};
+
+constexpr int STEPS = 1500;
+
+TEST_P(RendererOnTerminal, EveryRenderShowsTheScreen) {
+    RenderedScreen t(GetParam());
+    RandomOperations ops(20240229);
+    t.render();
+    t.expect_shows_screen("first render");
+    for (int step = 0; step < STEPS; ++step) {
+        const std::string op = ops.apply(t.screen);
+        t.render();
+        t.expect_shows_screen("step " + std::to_string(step) + ": " + op);
+        if (::testing::Test::HasFatalFailure()) return;
+        if (step % 50 == 0) {
+            t.expect_same_as_full_redraw();
+            if (::testing::Test::HasFatalFailure()) return;
+        }
+    }
+    t.end_position();
+    t.expect_cursor_on_screen_cursor();
+}
+
+TEST_P(RendererOnTerminal, EndPositionPutsAHiddenCursorOnTheScreenCursor) {
+    RenderedScreen t(GetParam());
+    RandomOperations ops(7);
+    for (int step = 0; step < 300; ++step) {
+        ops.apply(t.screen);
+        t.screen.set_cursor_visible(false);
+        t.render();
+        if (step % 10 == 0) {
+            t.end_position();
+            t.expect_cursor_on_screen_cursor();
+            if (::testing::Test::HasFatalFailure()) return;
+        }
+    }
+}
+
+TEST_P(RendererOnTerminal, ShrinkingAndGrowingBackShowsTheWholeScreen) {
+    const TerminalSetup setup = GetParam();
+    RenderedScreen t(setup);
+    RandomOperations ops(99);
+    const TerminalSize small{std::max(1, setup.size.rows - 12), std::max(1, setup.size.columns - 35)};
+    for (int step = 0; step < 600; ++step) {
+        ops.apply(t.screen);
+        if (step == 200) t.resize(small);
+        if (step == 400) t.resize(setup.size);
+        t.render();
+        t.expect_shows_screen("step " + std::to_string(step));
+        if (::testing::Test::HasFatalFailure()) return;
+    }
+}
+
+const TerminalSetup SETUPS[] = {
+    {{25, 80}, false, false}, {{25, 80}, true, false},  {{25, 80}, false, true},
+    {{40, 132}, false, false}, {{30, 100}, true, true}, {{24, 80}, false, false},
+    {{20, 60}, true, false},  {{10, 40}, false, true},  {{3, 10}, false, false},
+    {{1, 1}, false, false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Sizes, RendererOnTerminal, ::testing::ValuesIn(SETUPS),
+                         [](const auto& param_info) {
+                             const TerminalSetup& s = param_info.param;
+                             return std::to_string(s.size.rows) + "x" +
+                                    std::to_string(s.size.columns) + (s.onlcr ? "_onlcr" : "") +
+                                    (s.repeat ? "_rep" : "");
+                         });
+
+TEST(RendererOnTerminal, EveryCodeShowsAsItsGlyphAndTouchesNoState) {
+    RenderedScreen t({{25, 80}, false, false});
+    std::string all(256, ' ');
+    for (int code = 0; code < 256; ++code) all[code] = static_cast<char>(code);
+    t.screen.write_text(all);
+    t.render();
+    t.expect_shows_screen("all codes");
+    EXPECT_TRUE(t.terminal().all_default_colours());
+    EXPECT_TRUE(t.terminal().all_plain_attributes());
+    EXPECT_FALSE(t.terminal().title_set());
+    EXPECT_FALSE(t.terminal().icon_name_set());
+    EXPECT_EQ(t.terminal().bells(), 0);
+    EXPECT_EQ(t.terminal().strings_seen(), 0);
+    EXPECT_EQ(t.terminal().replies(), "");
+    EXPECT_EQ(t.terminal().modes_seen(), std::vector<std::string>{"?25l"});
+}
+
+TEST(RendererOnTerminal, InvalidateRedrawsOverForeignContents) {
+    RenderedScreen t({{30, 100}, false, false});
+    t.screen.print_text("le jour");
+    t.render();
+    // Something else writes all over the terminal while the program is
+    // stopped; then the program goes on.
+    std::string foreign = "\x1b[H\x1b[31m";
+    for (int r = 0; r < 30; ++r) foreign += std::string(99, '#') + "\r\n";
+    t.feed_foreign(foreign);
+    t.invalidate();
+    t.screen.set_cursor_visible(true);
+    t.render();
+    t.expect_shows_screen("after invalidate");
+    EXPECT_TRUE(t.terminal().all_default_colours());
+}
+
+// Byte-exact cases: from a screen already rendered, one change costs exactly
+// these bytes.
+struct BytesCase {
+    const char* name;
+    std::function<void(TextScreen&)> prepare;
+    std::function<void(TextScreen&)> change;
+    std::string expected;
+    TerminalCapabilities caps{};
+};
+
+void numbered_rows(TextScreen& s) {
+    for (int r = 1; r <= WINDOW_ROWS; ++r) {
+        s.write_text("row " + std::to_string(r) + " of the window");
+        if (r < WINDOW_ROWS) s.end_line();
+    }
+}
+
+void shown(TextScreen& s) { s.set_cursor_visible(true); }
+
+void PrintTo(const BytesCase& x, std::ostream* os) { *os << x.name; }
+
+class RendererBytes : public ::testing::TestWithParam<BytesCase> {};
+
+TEST_P(RendererBytes, ChangeCostsExactly) {
+    const BytesCase& c = GetParam();
+    Renderer renderer({25, 80}, c.caps);
+    TextScreen screen;
+    c.prepare(screen);
+    (void)renderer.render(screen);
+    c.change(screen);
+    EXPECT_EQ(renderer.render(screen), c.expected);
+}
+
+const BytesCase BYTES_CASES[] = {
+    {"TypedCharacterAlone", [](TextScreen& s) { shown(s); s.write_text("ann\x82" "e? "); },
+     [](TextScreen& s) { s.write_text("1"); }, "1"},
+    {"NothingChanged", [](TextScreen& s) { s.write_text("abc"); }, [](TextScreen&) {}, ""},
+    {"HiddenCursorFollowsTheScreenCursor", [](TextScreen& s) { s.write_text("abc"); },
+     [](TextScreen& s) { s.end_line(); s.cursor_back(); s.cursor_back(); }, "\x1b[79G"},
+    {"EraseStepBack", [](TextScreen& s) { shown(s); s.write_text("12"); },
+     [](TextScreen& s) { s.cursor_back(); }, "\b"},
+    {"EraseStepBlank", [](TextScreen& s) { shown(s); s.write_text("12"); s.cursor_back(); },
+     [](TextScreen& s) { s.write_text(" "); }, " "},
+    {"NextRow", [](TextScreen& s) { s.write_text("abc"); },
+     [](TextScreen& s) { s.end_line(); s.print_text("def"); }, "\n\rdef"},
+    {"OneRowScrollUsesTheRegion", numbered_rows,
+     [](TextScreen& s) { s.end_line(); s.write_text("x"); },
+     "\x1b[1;24r\x1b[24H\n\x1b[r\x1b[24Hx"},
+    {"ShowCursorInPlace", [](TextScreen& s) { s.write_text("abc"); }, shown, "\x1b[?25h"},
+    {"HideCursor", [](TextScreen& s) { shown(s); s.write_text("abc"); },
+     [](TextScreen& s) { s.set_cursor_visible(false); }, "\x1b[?25l"},
+    {"ClearThenText", numbered_rows, [](TextScreen& s) { s.clear_screen(); s.print_text("x"); },
+     "\x1b[2J\x1b[Hx"},
+    {"LastColumnThenAbsoluteMove",
+     [](TextScreen& s) { shown(s); s.write_text(std::string(79, 'a')); },
+     [](TextScreen& s) { s.write_text("b"); }, "b\n\r"},
+    {"LastCellOfTheWindow",
+     [](TextScreen& s) { numbered_rows(s); s.write_text(std::string(59, '.')); shown(s); },
+     [](TextScreen& s) { s.write_text("z"); }, "z\x1b[80G"},
+    {"RepeatWhenKnown", [](TextScreen&) {}, [](TextScreen& s) { s.write_text(std::string(40, '-')); },
+     "-\x1b[39b", TerminalCapabilities{true}},
+    {"RepeatOnlyAscii", [](TextScreen&) {}, [](TextScreen& s) { s.write_text(std::string(4, '\xCD')); },
+     "\xE2\x95\x90\xE2\x95\x90\xE2\x95\x90\xE2\x95\x90", TerminalCapabilities{true}},
+    {"NoRepeatByDefault", [](TextScreen&) {},
+     [](TextScreen& s) { s.write_text(std::string(40, '-')); }, std::string(40, '-')},
+    {"CodesGoOutAsGlyphs", [](TextScreen&) {},
+     [](TextScreen& s) { s.write_text(std::string("\x1b\x07\x9b\x0a\x00", 5)); },
+     // Code 0 is an empty cell: the blank that rewrites it moves the cursor on.
+     "\xE2\x86\x90\xE2\x80\xA2\xC2\xA2\xE2\x97\x99 "},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, RendererBytes, ::testing::ValuesIn(BYTES_CASES),
+                         [](const auto& param_info) { return std::string(param_info.param.name); });
+
+TEST(RendererBytes, FirstRenderErasesAndStatesTheCursor) {
+    TextScreen screen;
+    EXPECT_EQ(Renderer().render(screen), "\x1b[m\x1b[r\x1b[H\x1b[2J\x1b[?25l");
+    screen.set_cursor_visible(true);
+    EXPECT_EQ(Renderer().render(screen), "\x1b[m\x1b[r\x1b[H\x1b[2J\x1b[?25h");
+}
+
+// A hidden cursor is moved with each render, so the end has nothing to move.
+TEST(RendererBytes, HiddenCursorIsInPlaceForTheEnd) {
+    Renderer renderer;
+    TextScreen screen;
+    screen.write_text("abc");
+    (void)renderer.render(screen);
+    screen.end_line();
+    screen.end_line();
+    EXPECT_EQ(renderer.render(screen), "\n\n\r");
+    EXPECT_EQ(renderer.end_position(screen), "");
+}
+
+}  // namespace
+}  // namespace velorim

@@ -1,0 +1,113 @@
+// A real program on a pseudo-terminal, for end-to-end tests.
+//
+// The program runs as a job under a tiny session leader, the way a shell runs
+// it: the leader owns the pseudo-terminal as its controlling terminal, puts
+// the program into a process group of its own in the foreground, forwards a
+// hang-up to it, and reports each change of the program's state (stopped,
+// continued, ended) through a pipe. So the program can really be stopped by
+// SIGTSTP, which the system ignores for a process group without such a parent.
+//
+// Everything the program writes is fed into a VTermScreen, the terminal that
+// the test looks at. Every wait polls with a bound and gives up at a deadline.
+#pragma once
+
+#include <sys/types.h>
+#include <termios.h>
+
+#include <chrono>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "support/vterm_screen.hpp"
+
+namespace velorim::testing {
+
+using namespace std::chrono_literals;
+inline constexpr std::chrono::milliseconds PTY_TIMEOUT = 20s;
+
+struct PtyOptions {
+    int rows = 25;
+    int columns = 80;
+    // NAME=value settings put into the program's environment.
+    std::vector<std::string> environment{"TERM=xterm-256color"};
+    // Signals the program starts with ignored (as under nohup).
+    std::vector<int> ignored_signals;
+    // When set, standard input is a pipe that gives these bytes and then ends.
+    std::optional<std::string> piped_input;
+    // When set, standard output is a pipe, read into piped_output().
+    bool piped_output = false;
+};
+
+// How the program ended: its exit status, or the signal that ended it.
+struct ProcessEnd {
+    bool exited = false;
+    int status = -1;
+    int signal = 0;
+};
+
+class PtySession {
+public:
+    explicit PtySession(const std::string& program, PtyOptions options = {});
+    ~PtySession();
+    PtySession(const PtySession&) = delete;
+    PtySession& operator=(const PtySession&) = delete;
+
+    // Bytes as the user types them.
+    void type(std::string_view bytes);
+    // Reads the program's output until done() holds; false at the deadline.
+    bool wait_until(const std::function<bool()>& done, std::chrono::milliseconds timeout = PTY_TIMEOUT);
+    bool wait_for_row(int row, std::string_view text, std::chrono::milliseconds timeout = PTY_TIMEOUT);
+    // Until the program has ended (output read to its last byte).
+    std::optional<ProcessEnd> wait_for_end(std::chrono::milliseconds timeout = PTY_TIMEOUT);
+    bool wait_for_stop(std::chrono::milliseconds timeout = PTY_TIMEOUT);
+    bool wait_for_continue(std::chrono::milliseconds timeout = PTY_TIMEOUT);
+
+    VTermScreen& screen() { return screen_; }
+    std::string row(int r) { return screen_.row(r); }
+    const std::string& output() const { return output_; }
+    const std::string& piped_output() const { return piped_output_; }
+
+    // The terminal's new size: the emulator follows and the program gets
+    // SIGWINCH.
+    void resize(int rows, int columns);
+    void send_signal(int signal_number);
+    // The modes of the pseudo-terminal now, and as they were before the start.
+    termios modes() const;
+    const termios& modes_at_start() const { return modes_at_start_; }
+    // Closes the terminal's side: the line hangs up.
+    void hang_up();
+
+    pid_t pid() const { return program_; }
+
+private:
+    void read_reports();
+    void pump(std::chrono::milliseconds slice);
+    void handle_report(int status);
+
+    VTermScreen screen_;
+    int master_ = -1;
+    int reports_ = -1;  // the session leader's pipe
+    int piped_ = -1;    // the program's standard output, when it is a pipe
+    pid_t leader_ = -1;
+    pid_t program_ = -1;
+    termios modes_at_start_{};
+    std::string output_;
+    std::string piped_output_;
+    bool output_ended_ = false;
+    bool stopped_ = false;
+    int continues_ = 0;
+    std::optional<ProcessEnd> end_;
+};
+
+// A shell command line run with pipes on its standard input and output: what
+// it wrote there and its exit status.
+struct PipedRun {
+    std::string output;
+    int status = -1;
+};
+PipedRun run_piped(const std::string& command_line);
+
+}  // namespace velorim::testing

@@ -1,0 +1,200 @@
+// libvterm behind VTermScreen. Two emulators read the same bytes: one keeps
+// the screen; a bare parser beside it records the mode changes and strings,
+// which the screen layer applies without telling.
+#include "support/vterm_screen.hpp"
+
+#include <vterm.h>
+
+#include <stdexcept>
+
+namespace velorim::testing {
+
+struct VTermScreen::Impl {
+    VTerm* vt = nullptr;
+    ::VTermScreen* screen = nullptr;
+    VTerm* parser = nullptr;
+    bool cursor_visible = true;
+    bool title_set = false;
+    bool icon_name_set = false;
+    int bells = 0;
+    int lines_scrolled_off = 0;
+    int strings = 0;
+    std::string replies;
+    std::vector<std::string> modes;
+
+    static Impl& of(void* user) { return *static_cast<Impl*>(user); }
+
+    static int settermprop(VTermProp prop, VTermValue* value, void* user) {
+        Impl& self = of(user);
+        if (prop == VTERM_PROP_CURSORVISIBLE) self.cursor_visible = value->boolean != 0;
+        if (prop == VTERM_PROP_TITLE) self.title_set = true;
+        if (prop == VTERM_PROP_ICONNAME) self.icon_name_set = true;
+        return 1;
+    }
+    static int bell(void* user) {
+        ++of(user).bells;
+        return 1;
+    }
+    static int sb_pushline(int, const VTermScreenCell*, void* user) {
+        ++of(user).lines_scrolled_off;
+        return 1;
+    }
+    static void output(const char* s, size_t len, void* user) { of(user).replies.append(s, len); }
+
+    static int csi(const char* leader, const long args[], int argcount, const char*, char command,
+                   void* user) {
+        if (command != 'h' && command != 'l') return 1;
+        std::string mode = leader ? leader : "";
+        for (int i = 0; i < argcount; ++i) {
+            if (i > 0) mode += ';';
+            if (!CSI_ARG_IS_MISSING(args[i])) mode += std::to_string(CSI_ARG(args[i]));
+        }
+        mode += command;
+        of(user).modes.push_back(mode);
+        return 1;
+    }
+    static int string_seen(const char*, size_t, void* user) {
+        ++of(user).strings;
+        return 1;
+    }
+};
+
+namespace {
+
+void append_utf8(std::string& out, uint32_t c) {
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (c >> 18));
+        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+}
+
+}  // namespace
+
+VTermScreen::VTermScreen(int rows, int cols) : impl_(std::make_unique<Impl>()) {
+    static const VTermScreenCallbacks SCREEN_CALLBACKS = {
+        nullptr, nullptr, nullptr, &Impl::settermprop, &Impl::bell, nullptr, &Impl::sb_pushline,
+        nullptr,
+    };
+    static const VTermParserCallbacks PARSER_CALLBACKS = {
+        nullptr, nullptr, nullptr, &Impl::csi, &Impl::string_seen, &Impl::string_seen, nullptr,
+    };
+    impl_->vt = vterm_new(rows, cols);
+    impl_->parser = vterm_new(rows, cols);
+    if (!impl_->vt || !impl_->parser) throw std::runtime_error("vterm_new failed");
+    vterm_set_utf8(impl_->vt, 1);
+    vterm_set_utf8(impl_->parser, 1);
+    vterm_output_set_callback(impl_->vt, &Impl::output, impl_.get());
+    impl_->screen = vterm_obtain_screen(impl_->vt);
+    vterm_screen_set_callbacks(impl_->screen, &SCREEN_CALLBACKS, impl_.get());
+    vterm_screen_reset(impl_->screen, 1);
+    vterm_parser_set_callbacks(impl_->parser, &PARSER_CALLBACKS, impl_.get());
+    // The reset itself states some properties: only what bytes do counts.
+    impl_->cursor_visible = true;
+    impl_->title_set = impl_->icon_name_set = false;
+}
+
+VTermScreen::~VTermScreen() {
+    vterm_free(impl_->parser);
+    vterm_free(impl_->vt);
+}
+
+void VTermScreen::feed(std::string_view bytes) {
+    vterm_input_write(impl_->vt, bytes.data(), bytes.size());
+    vterm_input_write(impl_->parser, bytes.data(), bytes.size());
+    vterm_screen_flush_damage(impl_->screen);
+}
+
+void VTermScreen::resize(int rows, int cols) {
+    vterm_set_size(impl_->vt, rows, cols);
+    vterm_set_size(impl_->parser, rows, cols);
+}
+
+int VTermScreen::rows() const {
+    int rows = 0, cols = 0;
+    vterm_get_size(impl_->vt, &rows, &cols);
+    return rows;
+}
+
+int VTermScreen::columns() const {
+    int rows = 0, cols = 0;
+    vterm_get_size(impl_->vt, &rows, &cols);
+    return cols;
+}
+
+std::string VTermScreen::row(int r) const {
+    std::string text;
+    std::size_t kept = 0;
+    for (int c = 0; c < columns(); ++c) {
+        VTermScreenCell cell{};
+        vterm_screen_get_cell(impl_->screen, VTermPos{r - 1, c}, &cell);
+        if (cell.chars[0] == 0) {
+            text += ' ';
+        } else {
+            for (int i = 0; i < VTERM_MAX_CHARS_PER_CELL && cell.chars[i] != 0; ++i)
+                append_utf8(text, cell.chars[i]);
+            if (cell.width > 1) c += cell.width - 1;
+        }
+        if (cell.chars[0] != 0 && cell.chars[0] != ' ') kept = text.size();
+    }
+    text.resize(kept);
+    return text;
+}
+
+int VTermScreen::cursor_row() const {
+    VTermPos pos{};
+    vterm_state_get_cursorpos(vterm_obtain_state(impl_->vt), &pos);
+    return pos.row + 1;
+}
+
+int VTermScreen::cursor_column() const {
+    VTermPos pos{};
+    vterm_state_get_cursorpos(vterm_obtain_state(impl_->vt), &pos);
+    return pos.col + 1;
+}
+
+bool VTermScreen::cursor_visible() const { return impl_->cursor_visible; }
+
+bool VTermScreen::all_default_colours() const {
+    for (int r = 0; r < rows(); ++r)
+        for (int c = 0; c < columns(); ++c) {
+            VTermScreenCell cell{};
+            vterm_screen_get_cell(impl_->screen, VTermPos{r, c}, &cell);
+            if (!VTERM_COLOR_IS_DEFAULT_FG(&cell.fg) || !VTERM_COLOR_IS_DEFAULT_BG(&cell.bg))
+                return false;
+        }
+    return true;
+}
+
+bool VTermScreen::all_plain_attributes() const {
+    for (int r = 0; r < rows(); ++r)
+        for (int c = 0; c < columns(); ++c) {
+            VTermScreenCell cell{};
+            vterm_screen_get_cell(impl_->screen, VTermPos{r, c}, &cell);
+            const VTermScreenCellAttrs& a = cell.attrs;
+            if (a.bold || a.underline || a.italic || a.blink || a.reverse || a.strike || a.font ||
+                a.dwl || a.dhl)
+                return false;
+        }
+    return true;
+}
+
+bool VTermScreen::title_set() const { return impl_->title_set; }
+bool VTermScreen::icon_name_set() const { return impl_->icon_name_set; }
+int VTermScreen::bells() const { return impl_->bells; }
+int VTermScreen::lines_scrolled_off() const { return impl_->lines_scrolled_off; }
+const std::string& VTermScreen::replies() const { return impl_->replies; }
+const std::vector<std::string>& VTermScreen::modes_seen() const { return impl_->modes; }
+int VTermScreen::strings_seen() const { return impl_->strings; }
+
+}  // namespace velorim::testing

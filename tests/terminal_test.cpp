@@ -1,0 +1,218 @@
+// The Terminal on a pseudo-terminal of the test's own: the modes it sets and
+// gives back, the setup sequences and their undoing, the erase character and
+// the size it reads, the signals it lets through, and a line that hangs up.
+#include "console/terminal.hpp"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <regex>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace velorim {
+namespace {
+
+constexpr TerminalSetup keys_and_screen(int fd) { return TerminalSetup{fd, fd, true, true}; }
+
+class TerminalOnPty : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_EQ(::openpty(&master_, &slave_, nullptr, nullptr, nullptr), 0);
+        ::fcntl(master_, F_SETFL, ::fcntl(master_, F_GETFL) | O_NONBLOCK);
+        found_ = modes();
+    }
+    void TearDown() override {
+        if (master_ >= 0) ::close(master_);
+        ::close(slave_);
+    }
+
+    termios modes() const {
+        termios current{};
+        ::tcgetattr(slave_, &current);
+        return current;
+    }
+    void expect_modes_found() const {
+        const termios now = modes();
+        EXPECT_EQ(now.c_iflag, found_.c_iflag);
+        EXPECT_EQ(now.c_oflag, found_.c_oflag);
+        EXPECT_EQ(now.c_cflag, found_.c_cflag);
+        EXPECT_EQ(now.c_lflag, found_.c_lflag);
+        EXPECT_EQ(std::memcmp(now.c_cc, found_.c_cc, sizeof now.c_cc), 0);
+    }
+    // What the program has written so far, as the terminal receives it.
+    std::string written() {
+        std::string bytes;
+        char buffer[256];
+        pollfd entry{master_, POLLIN, 0};
+        while (::poll(&entry, 1, 200) > 0) {
+            const ssize_t n = ::read(master_, buffer, sizeof buffer);
+            if (n <= 0) break;
+            bytes.append(buffer, static_cast<std::size_t>(n));
+        }
+        return bytes;
+    }
+
+    int master_ = -1;
+    int slave_ = -1;
+    termios found_{};
+};
+
+TEST_F(TerminalOnPty, TakesRawModesAndGivesBackTheModesFound) {
+    {
+        const Terminal terminal(keys_and_screen(slave_));
+        const termios raw = modes();
+        EXPECT_EQ(raw.c_lflag & (ECHO | ICANON | ISIG | IEXTEN), 0u) << "no echo, lines, signal keys";
+        EXPECT_EQ(raw.c_iflag & (IXON | IXOFF | ICRNL | INLCR | IGNCR), 0u) << "no flow control, no CR/LF";
+        EXPECT_EQ(raw.c_oflag & OPOST, 0u);
+        EXPECT_EQ(raw.c_cc[VMIN], 1);
+        EXPECT_EQ(raw.c_cc[VTIME], 0);
+    }
+    expect_modes_found();
+}
+
+// Private modes (CSI ? n h / l) in the order they appear.
+std::vector<std::string> private_modes(const std::string& bytes) {
+    std::vector<std::string> modes;
+    const std::regex mode("\x1b\\[\\?([0-9]+)([hl])");
+    for (auto it = std::sregex_iterator(bytes.begin(), bytes.end(), mode); it != std::sregex_iterator(); ++it)
+        modes.push_back((*it)[1].str() + (*it)[2].str());
+    return modes;
+}
+
+TEST_F(TerminalOnPty, UndoesEverySetupModeInReverseOrder) {
+    std::string setup;
+    {
+        const Terminal terminal(keys_and_screen(slave_));
+        setup = written();
+    }
+    const std::string restore = written();
+    const std::vector<std::string> set = private_modes(setup);
+    ASSERT_FALSE(set.empty());
+    EXPECT_EQ(set.front(), "7l") << "autowrap off first";
+    std::vector<std::string> undone;
+    for (auto mode = set.rbegin(); mode != set.rend(); ++mode)
+        undone.push_back(mode->substr(0, mode->size() - 1) + (mode->back() == 'l' ? "h" : "l"));
+    EXPECT_EQ(private_modes(restore), undone);
+    EXPECT_NE(restore.find("\x1b[0m"), std::string::npos) << "default colours again";
+}
+
+TEST_F(TerminalOnPty, GivesBackOnceAndWritesWhatComesLastFirst) {
+    {
+        Terminal terminal(keys_and_screen(slave_));
+        (void)written();
+        terminal.give_back("\x1b[5;7H");
+        EXPECT_EQ(written().rfind("\x1b[5;7H", 0), 0u);
+        expect_modes_found();
+    }
+    EXPECT_EQ(written(), "") << "the destructor finds it given back already";
+}
+
+TEST_F(TerminalOnPty, KeysOnlyLeaveTheScreenAndOutputModesAlone) {
+    {
+        const Terminal terminal(TerminalSetup{slave_, slave_, true, false});
+        EXPECT_EQ(modes().c_oflag, found_.c_oflag);
+        EXPECT_EQ(modes().c_lflag & (ECHO | ICANON), 0u);
+    }
+    EXPECT_EQ(written(), "");
+    expect_modes_found();
+}
+
+struct EraseCase {
+    cc_t verase;
+    std::uint8_t erase;
+};
+
+class EraseCharacter : public TerminalOnPty, public ::testing::WithParamInterface<EraseCase> {};
+
+TEST_P(EraseCharacter, ComesFromTheModesFound) {
+    termios with_erase = found_;
+    with_erase.c_cc[VERASE] = GetParam().verase;
+    ASSERT_EQ(::tcsetattr(slave_, TCSANOW, &with_erase), 0);
+    const Terminal terminal(keys_and_screen(slave_));
+    EXPECT_EQ(terminal.erase_char(), GetParam().erase);
+}
+
+INSTANTIATE_TEST_SUITE_P(Terminal, EraseCharacter,
+                         ::testing::Values(EraseCase{127, 127}, EraseCase{8, 8}, EraseCase{_POSIX_VDISABLE, 127}));
+
+struct SizeCase {
+    unsigned short rows;
+    unsigned short columns;
+    int expected_rows;
+    int expected_columns;
+};
+
+class SizeFromTheTerminal : public TerminalOnPty, public ::testing::WithParamInterface<SizeCase> {};
+
+TEST_P(SizeFromTheTerminal, IsReadFromTheTerminal) {
+    winsize size{};
+    size.ws_row = GetParam().rows;
+    size.ws_col = GetParam().columns;
+    ASSERT_EQ(::ioctl(master_, TIOCSWINSZ, &size), 0);
+    const Terminal terminal(keys_and_screen(slave_));
+    EXPECT_EQ(terminal.size().rows, GetParam().expected_rows);
+    EXPECT_EQ(terminal.size().columns, GetParam().expected_columns);
+}
+
+INSTANTIATE_TEST_SUITE_P(Terminal, SizeFromTheTerminal,
+                         ::testing::Values(SizeCase{30, 100, 30, 100}, SizeCase{5, 40, 5, 40},
+                                           SizeCase{0, 0, 25, 80}));
+
+struct FlaggedSignal {
+    int signal_number;
+    unsigned event;
+};
+
+class FlaggedSignals : public TerminalOnPty, public ::testing::WithParamInterface<FlaggedSignal> {};
+
+TEST_P(FlaggedSignals, ComeThroughOnlyWhileWaitingForKeys) {
+    Terminal terminal(keys_and_screen(slave_));
+    ::raise(GetParam().signal_number);
+    EXPECT_EQ(terminal.take_events(), 0u) << "held back outside the wait";
+    const timespec no_wait{};
+    EXPECT_EQ(::ppoll(nullptr, 0, &no_wait, terminal.wait_mask()), -1);
+    EXPECT_EQ(errno, EINTR);
+    EXPECT_EQ(terminal.take_events(), GetParam().event);
+    EXPECT_EQ(terminal.take_events(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Terminal, FlaggedSignals,
+                         ::testing::Values(FlaggedSignal{SIGWINCH, EVENT_RESIZED}, FlaggedSignal{SIGTSTP, EVENT_STOP},
+                                           FlaggedSignal{SIGCONT, EVENT_CONTINUED}));
+
+TEST_F(TerminalOnPty, IsGoneOnceTheLineHangsUp) {
+    Terminal terminal(keys_and_screen(slave_));
+    EXPECT_TRUE(terminal.write_all("abc"));
+    EXPECT_FALSE(terminal.hung_up());
+    ::close(master_);
+    master_ = -1;
+    EXPECT_TRUE(terminal.hung_up());
+    EXPECT_FALSE(terminal.write_all("more"));
+    EXPECT_TRUE(terminal.gone());
+}
+
+TEST_F(TerminalOnPty, AWriteErrorMakesItGone) {
+    int pipe_ends[2];
+    ASSERT_EQ(::pipe(pipe_ends), 0);
+    ::close(pipe_ends[0]);
+    Terminal terminal(TerminalSetup{slave_, pipe_ends[1], true, false});
+    EXPECT_FALSE(terminal.write_all("x")) << "EPIPE, with SIGPIPE ignored";
+    EXPECT_TRUE(terminal.gone());
+    ::close(pipe_ends[1]);
+}
+
+TEST_F(TerminalOnPty, IsTakenByOneObjectAtATime) {
+    const Terminal terminal(keys_and_screen(slave_));
+    EXPECT_THROW(Terminal second(keys_and_screen(slave_)), std::logic_error);
+}
+
+}  // namespace
+}  // namespace velorim
