@@ -3,6 +3,7 @@
 // raw-mode echo program, sample after sample in turn.
 //
 //   echo_latency VELORIM ECHO_PEER [SAMPLES]
+#include <cmath>
 #include <poll.h>
 #include <unistd.h>
 
@@ -25,7 +26,7 @@ double wait_first_byte(const PtyProgram& program, Clock::time_point typed) {
 
 double percentile(std::vector<double> v, double p) {
     std::sort(v.begin(), v.end());
-    return v[static_cast<std::size_t>(p * static_cast<double>(v.size() - 1) + 0.5)];
+    return v[static_cast<std::size_t>(std::lround(p * static_cast<double>(v.size() - 1)))];
 }
 
 }  // namespace

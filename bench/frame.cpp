@@ -44,7 +44,7 @@ Frame frame_of(const testing::VTermScreen& screen) {
     Frame frame;
     for (int r = 1; r <= ROWS; ++r) {
         const std::u32string row = decode_utf8(screen.row(r));
-        for (std::size_t c = 0; c < row.size() && c < COLUMNS; ++c) frame.cells[(r - 1) * COLUMNS + c] = row[c];
+        for (std::size_t c = 0; c < row.size() && c < COLUMNS; ++c) frame.cells[static_cast<std::size_t>(r - 1) * COLUMNS + c] = row[c];
     }
     frame.cursor_row = screen.cursor_row();
     frame.cursor_column = screen.cursor_column();

@@ -16,7 +16,7 @@ inline constexpr int ROWS = 25;
 inline constexpr int COLUMNS = 80;
 
 struct Frame {
-    std::vector<char32_t> cells = std::vector<char32_t>(ROWS * COLUMNS, U' ');
+    std::vector<char32_t> cells = std::vector<char32_t>(std::size_t{ROWS} * COLUMNS, U' ');
     int cursor_row = 1;
     int cursor_column = 1;
     bool cursor_visible = true;

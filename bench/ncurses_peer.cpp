@@ -1,5 +1,5 @@
 #ifndef _XOPEN_SOURCE_EXTENDED
-#define _XOPEN_SOURCE_EXTENDED 1
+#define _XOPEN_SOURCE_EXTENDED 1  // NOLINT(bugprone-reserved-identifier): ncursesw wide API
 #endif
 #define NCURSES_WIDECHAR 1
 #include "ncurses_peer.hpp"

@@ -103,7 +103,7 @@ std::size_t Painter::rewrite_cost(int row, int from, int to, std::size_t limit) 
 
 void Painter::consider_horizontal(Move& best, const std::string& prefix, int from_column, int row,
                                   int column) const {
-    const auto take = [&](std::string tail, int rewrite_from = 0, int rewrite_to = -1) {
+    const auto take = [&](const std::string& tail, int rewrite_from = 0, int rewrite_to = -1) {
         if (prefix.size() + tail.size() < best.bytes.size())
             best = Move{prefix + tail, rewrite_from, rewrite_to};
     };

@@ -73,7 +73,7 @@ void check_readings(std::string_view line) {
 // The cursor anywhere in the window before the first prompt: up to 1920
 // cells written, the last of which leaves a scroll pending.
 std::size_t filler_cells(Bytes bytes) {
-    constexpr std::size_t WINDOW_CELLS = WINDOW_ROWS * SCREEN_COLUMNS;
+    constexpr std::size_t WINDOW_CELLS = std::size_t{WINDOW_ROWS} * SCREEN_COLUMNS;
     return bytes.empty() ? 0 : std::min<std::size_t>(bytes[0] * std::size_t{9}, WINDOW_CELLS);
 }
 

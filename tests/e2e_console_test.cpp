@@ -50,7 +50,7 @@ bool shows(PtySession& session, const std::vector<std::string>& rows) {
 
 // A probe started and showing its first screen.
 struct Probe {
-    explicit Probe(PtyOptions options = {}) : rows(options.rows), columns(options.columns), session(PROBE, options) {}
+    explicit Probe(const PtyOptions& options = {}) : rows(options.rows), columns(options.columns), session(PROBE, options) {}
     int rows;
     int columns;
     PtySession session;
