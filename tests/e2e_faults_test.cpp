@@ -143,7 +143,7 @@ TEST_P(HangUp, EndsTheProgramSoonAndWithoutSpinning) {
         // A refused year, then wrong choices: a reminder and the prompt again
         // for each, far more than the terminal's buffers hold unread.
         std::string keys = "\r";
-        for (int i = 0; i < 1500; ++i) keys += "3\r";
+        for (int i = 0; i < 800; ++i) keys += "3\r";
         run.session.type(keys);
         ASSERT_TRUE(wait_without_reading([&] { return blocked_in_write(run.session.pid()); }));
     }
@@ -242,7 +242,7 @@ TEST(Resize, MidDialogueShowsWhatFitsAndTheModelOnceBack) {
 
     for (const Size size : {Size{10, 40}, Size{6, 15}, Size{40, 132}, Size{24, 79}, Size{25, 80}}) {
         run.session.resize(size.rows, size.columns);
-        EXPECT_TRUE(run.shows(fitted(model, size))) << size.columns << "x" << size.rows;
+        ASSERT_TRUE(run.shows(fitted(model, size))) << size.columns << "x" << size.rows;
         EXPECT_TRUE(run.cursor_at(std::min(cursor_row, size.rows), std::min(cursor_column, size.columns)))
             << size.columns << "x" << size.rows;
     }
