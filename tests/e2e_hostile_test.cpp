@@ -242,7 +242,8 @@ INSTANTIATE_TEST_SUITE_P(Hostile, Pastes, ::testing::ValuesIn(PASTES),
                          [](const auto& test) { return std::string(test.param.name); });
 
 // ---------------------------------------------------------------------------
-// Long runs of Esc, bare and as the start of sequences.
+// Long runs: of Esc, bare and as the start of sequences, and of the
+// parameter bytes of one sequence.
 
 TEST(LongRuns, OfEscEraseTheEntryAndLeakNothing) {
     VelorimRun run;
@@ -262,6 +263,11 @@ TEST(LongRuns, OfEscEraseTheEntryAndLeakNothing) {
     const int last = 7 + 255 + 1;
     EXPECT_TRUE(run.cursor_at((last - 1) / 80 + 1, (last - 1) % 80 + 1));
     EXPECT_TRUE(run.shows({"ann\u00E9e?", "", "", ""}));
+    ASSERT_TRUE(run.erase_entry());
+
+    // One CSI with a flood of parameter bytes: one empty cell, none typed.
+    run.session.type("<\x1b[" + std::string(100000, '1') + ";" + std::string(100000, '2') + "m>");
+    EXPECT_TRUE(run.shows({"ann\u00E9e? < >"})) << run.session.row(1);
     finish_and_audit(run);
 }
 
