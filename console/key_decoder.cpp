@@ -285,7 +285,11 @@ Step parse_key(std::string_view bytes, bool expired, const KeyDecoderOptions& op
 
 }  // namespace
 
-KeyDecoder::KeyDecoder(KeyDecoderOptions options) : options_(options) {}
+// Room for a read of a key source and a partial key before it: the buffer is
+// allocated once, at the start, whatever the length of the input.
+constexpr std::size_t BUFFER_CAPACITY = 512;
+
+KeyDecoder::KeyDecoder(KeyDecoderOptions options) : options_(options) { buffer_.reserve(BUFFER_CAPACITY); }
 
 void KeyDecoder::push(std::string_view bytes) {
     if (start_ == buffer_.size()) {
@@ -298,24 +302,31 @@ void KeyDecoder::push(std::string_view bytes) {
     buffer_.append(bytes);
 }
 
-// The rest of a sequence cut at MAX_SEQUENCE: its parameter and intermediate
-// bytes and its final byte. False while it may go on.
+// The rest of a sequence cut at MAX_SEQUENCE, by the rules that cut it whole:
+// a CSI's parameter and intermediate bytes up to its final byte (rxvt's '$'
+// among them), an SS3's parameters up to its final byte; any other byte ends
+// it and starts a new key. False while it may go on.
 bool KeyDecoder::drop_open_sequence(bool expired) {
-    std::string_view rest = std::string_view(buffer_).substr(start_);
+    const std::string_view rest = std::string_view(buffer_).substr(start_);
+    const bool csi = dropping_ == '[';
+    const auto continues = [csi](std::uint8_t byte) {
+        return csi ? in_range(byte, 0x20, 0x3F) && byte != '$' : in_range(byte, 0x30, 0x3F);
+    };
     std::size_t dropped = 0;
-    while (dropped < rest.size() && in_range(byte_at(rest, dropped), 0x20, 0x3F)) ++dropped;
+    while (dropped < rest.size() && continues(byte_at(rest, dropped))) ++dropped;
     start_ += dropped;
     if (dropped == rest.size()) {
-        if (expired) dropping_ = false;
-        return !dropping_;
+        if (expired) dropping_ = 0;
+        return dropping_ == 0;
     }
-    if (in_range(byte_at(rest, dropped), 0x40, 0x7E)) ++start_;
-    dropping_ = false;
+    const std::uint8_t next_byte = byte_at(rest, dropped);
+    if (in_range(next_byte, 0x40, 0x7E) || (csi && next_byte == '$')) ++start_;
+    dropping_ = 0;
     return true;
 }
 
 std::optional<KeyStroke> KeyDecoder::next(bool expired) {
-    if (dropping_ && !drop_open_sequence(expired)) return std::nullopt;
+    if (dropping_ != 0 && !drop_open_sequence(expired)) return std::nullopt;
     std::string_view rest = std::string_view(buffer_).substr(start_);
     if (after_cr_ && !rest.empty()) {
         if (rest.front() == '\n') {
@@ -328,13 +339,14 @@ std::optional<KeyStroke> KeyDecoder::next(bool expired) {
     const Step step = parse_key(rest, expired, options_);
     if (step.length == 0) return std::nullopt;
     start_ += step.length;
-    dropping_ = step.open;
+    // ESC [ or ESC O, after the Alt prefix's ESC if there is one.
+    if (step.open) dropping_ = rest[1] == ESC ? rest[2] : rest[1];
     after_cr_ = options_.plain_input && rest.front() == '\r';
     return step.key;
 }
 
 bool KeyDecoder::has_partial() const {
-    if (dropping_) return true;
+    if (dropping_ != 0) return true;
     std::string_view rest = std::string_view(buffer_).substr(start_);
     if (after_cr_ && !rest.empty() && rest.front() == '\n') rest.remove_prefix(1);
     return !rest.empty() && parse_key(rest, false, options_).length == 0;

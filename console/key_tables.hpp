@@ -185,7 +185,7 @@ constexpr std::array<KeyStroke, 128> make_ascii_keys() {
     std::array<KeyStroke, 128> table{};
     for (const LayoutKey& key : US_LAYOUT) {
         for (const char c : key.characters) {
-            table[static_cast<std::size_t>(c)] = {static_cast<std::uint8_t>(c), key.scan};
+            table[static_cast<unsigned char>(c)] = {static_cast<std::uint8_t>(c), key.scan};
         }
     }
     for (std::size_t c = 1; c <= 26; ++c) {

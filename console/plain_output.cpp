@@ -19,22 +19,29 @@ int row_length(const TextScreen::Row& row) {
 }  // namespace
 
 std::string PlainDisplay::screen_text(const TextScreen& screen) {
+    std::string text;
+    append_screen_text(screen, text);
+    return text;
+}
+
+void PlainDisplay::append_screen_text(const TextScreen& screen, std::string& text) {
     int last_row = SCREEN_ROWS;
     while (last_row > 0 && row_length(screen.row(last_row)) == 0) --last_row;
-    std::string text;
     for (int r = 1; r <= last_row; ++r) {
         const TextScreen::Row& row = screen.row(r);
         const int length = row_length(row);
         for (int c = 0; c < length; ++c) text += glyph_utf8(row[c].code);
         text += '\n';
     }
-    return text;
 }
 
 void PlainDisplay::write_screen(const TextScreen& screen) {
-    const std::string text = screen_text(screen);
-    if (text.empty()) return;
-    sink_(written_ ? "\f\n" + text : text);
+    text_.clear();
+    if (written_) text_ += "\f\n";
+    const std::size_t start = text_.size();
+    append_screen_text(screen, text_);
+    if (text_.size() == start) return;
+    sink_(text_);
     written_ = true;
 }
 

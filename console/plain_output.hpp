@@ -30,8 +30,10 @@ public:
 
 private:
     void write_screen(const TextScreen& screen);
+    static void append_screen_text(const TextScreen& screen, std::string& text);
 
     Sink sink_;
+    std::string text_;  // kept from screen to screen: nothing is allocated per question
     bool written_ = false;
 };
 

@@ -33,6 +33,12 @@ Surroundings look_around() {
     return Surroundings{::isatty(INPUT_FD) == 1, ::isatty(OUTPUT_FD) == 1 && !dumb};
 }
 
+TerminalCapabilities capabilities_from_environment() {
+    const char* term = std::getenv("TERM");
+    return known_capabilities(TerminalIdentity{term != nullptr ? term : "", std::getenv("XTERM_VERSION") != nullptr,
+                                               std::getenv("TMUX") != nullptr});
+}
+
 // Plain output with no terminal to take: a failed write ends the program.
 void write_plain(Terminal* terminal, std::string_view bytes) {
     const bool written = terminal != nullptr ? terminal->write_all(bytes) : write_all_to(OUTPUT_FD, bytes);
@@ -58,7 +64,7 @@ int run_session(const std::function<void(Console&)>& body) {
     std::unique_ptr<Display> display;
     TerminalDisplay* drawn = nullptr;
     if (around.screen) {
-        auto terminal_display = std::make_unique<TerminalDisplay>(*terminal);
+        auto terminal_display = std::make_unique<TerminalDisplay>(*terminal, capabilities_from_environment());
         drawn = terminal_display.get();
         display = std::move(terminal_display);
     } else {
@@ -70,6 +76,7 @@ int run_session(const std::function<void(Console&)>& body) {
     KeyWaitHooks hooks;
     if (terminal) {
         hooks.wait_mask = terminal->wait_mask();
+        if (drawn != nullptr) hooks.before_wait = [drawn] { drawn->flush(); };
         hooks.on_interrupt = [drawn, tty = &*terminal] {
             if (drawn != nullptr) {
                 drawn->handle_signals();

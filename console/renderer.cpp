@@ -103,7 +103,7 @@ std::size_t Painter::rewrite_cost(int row, int from, int to, std::size_t limit) 
 
 void Painter::consider_horizontal(Move& best, const std::string& prefix, int from_column, int row,
                                   int column) const {
-    const auto take = [&](std::string tail, int rewrite_from = 0, int rewrite_to = -1) {
+    const auto take = [&](const std::string& tail, int rewrite_from = 0, int rewrite_to = -1) {
         if (prefix.size() + tail.size() < best.bytes.size())
             best = Move{prefix + tail, rewrite_from, rewrite_to};
     };
@@ -176,7 +176,9 @@ void Painter::write_cells(int row, int from, int to) {
         const std::uint8_t code = wanted(row, c);
         const std::string_view glyph = glyph_utf8(code);
         int run = 1;
-        if (caps_.repeat)
+        // Only ASCII is repeated: some terminals that have REP repeat
+        // nothing else.
+        if (caps_.repeat && glyph.size() == 1)
             while (c + run <= to && wanted(row, c + run) == code) ++run;
         bytes_ += glyph;
         const std::string repeat = csi_count(run - 1, 'b');
@@ -344,7 +346,9 @@ std::string Renderer::render(const TextScreen& screen) {
 
     const auto finish = [&](Painter& p) {
         p.paint_cells();
-        if (visible) p.place_cursor();
+        // Hidden or not, the terminal's cursor follows the screen's: screen
+        // readers and terminals that ignore the hiding still track it.
+        p.place_cursor();
     };
     Painter best(shadow_, screen, size_, caps_);
     finish(best);

@@ -20,6 +20,15 @@ bool untouched_start(const TextScreen& screen) {
 
 }  // namespace
 
+TerminalCapabilities known_capabilities(const TerminalIdentity& identity) {
+    const std::string_view term = identity.term;
+    const auto starts = [term](std::string_view prefix) { return term.substr(0, prefix.size()) == prefix; };
+    const bool repeat = (starts("xterm") && identity.xterm_version) || starts("tmux") ||
+                        (starts("screen") && identity.tmux) || starts("xterm-kitty") || starts("alacritty") ||
+                        starts("foot");
+    return TerminalCapabilities{repeat};
+}
+
 TerminalDisplay::TerminalDisplay(Terminal& terminal, TerminalCapabilities capabilities)
     : terminal_(terminal), renderer_(renderer_size(terminal.size()), capabilities) {}
 
@@ -31,11 +40,18 @@ void TerminalDisplay::send(std::string_view bytes) {
 
 void TerminalDisplay::update(const TextScreen& screen) {
     shown_ = &screen;
-    if (!untouched_start(screen)) send(renderer_.render(screen));
+    pending_ = true;
+}
+
+void TerminalDisplay::flush() {
+    if (!pending_) return;
+    pending_ = false;
+    if (!untouched_start(*shown_)) send(renderer_.render(*shown_));
 }
 
 void TerminalDisplay::finish(const TextScreen& screen) {
     shown_ = nullptr;
+    pending_ = false;
     if (terminal_.hung_up()) return;  // after a hang-up nothing more is written
     if (untouched_start(screen)) {
         terminal_.give_back();
@@ -48,12 +64,15 @@ void TerminalDisplay::finish(const TextScreen& screen) {
 
 void TerminalDisplay::abandon(const TextScreen& screen) {
     shown_ = nullptr;
+    pending_ = false;
     if (terminal_.hung_up()) return;
     terminal_.give_back(untouched_start(screen) ? std::string() : renderer_.end_position(screen));
 }
 
 void TerminalDisplay::redraw() {
-    if (shown_ != nullptr && !untouched_start(*shown_)) send(renderer_.render(*shown_));
+    if (shown_ == nullptr || untouched_start(*shown_)) return;
+    pending_ = false;
+    send(renderer_.render(*shown_));
 }
 
 void TerminalDisplay::handle_signals() {

@@ -37,6 +37,7 @@ std::optional<KeyStroke> FdKeySource::next_key() {
         if (ended_) return std::nullopt;
         expired_ = false;
         const bool pending = decoder_.has_partial() && !plain_;
+        if (hooks_.before_wait) hooks_.before_wait();
         const Wait wait = wait_readable(pending ? std::optional(ESC_WAIT) : std::nullopt);
         if (wait == Wait::timed_out) {
             expired_ = true;

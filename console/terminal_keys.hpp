@@ -32,6 +32,10 @@ struct KeyWaitHooks {
     const sigset_t* wait_mask = nullptr;
     // Called whenever a wait or a read is interrupted by a signal; may throw.
     std::function<void()> on_interrupt;
+    // Called before each wait for bytes, never while a decoded key is ready:
+    // the screen is brought up to date there, once for all that was done
+    // since the last wait.
+    std::function<void()> before_wait;
 };
 
 class FdKeySource : public KeySource {

@@ -2,14 +2,18 @@
 // decoder's options and how the rest is cut into pushes. Checked for every
 // input: all bytes are consumed once the wait has expired; cutting the pushes
 // anywhere gives the same keys as one push; a key with a character above 7Fh
-// carries no scan code, as the keyboard gives none for such characters.
+// carries no scan code, as the keyboard gives none for such characters; a
+// character with a scan has the scan of its key; a key without a character
+// has a scan of the keyboard's tables (or 0, the unknown key).
 #include <cstddef>
 #include <cstdint>
+#include <array>
 #include <cstdlib>
 #include <string_view>
 #include <vector>
 
 #include "console/key_decoder.hpp"
+#include "console/key_tables.hpp"
 
 namespace {
 
@@ -19,6 +23,45 @@ using velorim::KeyStroke;
 
 void check(bool condition) {
     if (!condition) std::abort();
+}
+
+// The scans that a key without a character may carry: the named keys with
+// each modifier, Alt with a character key or a keypad key, Ctrl+2 (3) and the unknown key (0).
+constexpr std::array<bool, 256> make_extended_scans() {
+    std::array<bool, 256> scans{};
+    scans[0] = true;
+    scans[3] = true;
+    for (const velorim::keys::NamedScans& named : velorim::keys::NAMED_SCANS) {
+        scans[named.plain] = scans[named.shift] = scans[named.ctrl] = scans[named.alt] = true;
+    }
+    for (const KeyStroke& key : velorim::keys::ASCII_KEYS) {
+        const KeyStroke alt = velorim::keys::with_alt(key);
+        if (alt.code == 0) scans[alt.scan] = true;
+    }
+    for (const velorim::keys::KeypadRow& row : velorim::keys::KEYPAD_KEYS) {
+        const KeyStroke alt = velorim::keys::with_alt(row.key);
+        if (alt.code == 0) scans[alt.scan] = true;
+    }
+    return scans;
+}
+
+constexpr std::array<bool, 256> EXTENDED_SCANS = make_extended_scans();
+
+// A character either comes without a scan (a character that no key of the
+// layout gives, as with Alt and the keypad digits) or with the scan of its
+// key on the layout or the keypad.
+bool valid_character_key(const KeyStroke& key) {
+    if (key.scan == 0) return true;
+    if (key.code >= 0x80) return false;
+    if (velorim::keys::ASCII_KEYS[key.code] == key) return true;
+    for (const velorim::keys::KeypadRow& row : velorim::keys::KEYPAD_KEYS) {
+        if (row.key == key) return true;
+    }
+    return false;
+}
+
+bool valid_key(const KeyStroke& key) {
+    return key.code == 0 ? EXTENDED_SCANS[key.scan] : valid_character_key(key);
 }
 
 void drain(KeyDecoder& decoder, bool expired, std::vector<KeyStroke>& keys) {
@@ -58,6 +101,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     check(keys == cut_keys);
     check(keys.size() <= bytes.size());
-    for (const KeyStroke& key : keys) check(key.code < 0x80 || key.scan == 0);
+    check(keys.empty() == bytes.empty());
+    for (const KeyStroke& key : keys) check(valid_key(key));
     return 0;
 }

@@ -88,6 +88,8 @@ DialogueCase read_dialogue_case(const std::filesystem::path& file) {
         } else if (word == "left") {
             c.keys_left.emplace();
             words >> *c.keys_left;
+        } else if (word == "waits") {
+            c.waits = true;
         } else if (word == "screen") {
             in_screen = true;
         } else {
@@ -96,6 +98,16 @@ DialogueCase read_dialogue_case(const std::filesystem::path& file) {
     }
     if (in_screen) bad(file.string() + ": screen without end");
     return c;
+}
+
+std::vector<DialogueCase> read_dialogue_cases(const std::filesystem::path& folder) {
+    std::vector<std::filesystem::path> files;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        if (entry.path().extension() == ".case") files.push_back(entry.path());
+    std::sort(files.begin(), files.end());
+    std::vector<DialogueCase> cases;
+    for (const auto& file : files) cases.push_back(read_dialogue_case(file));
+    return cases;
 }
 
 }  // namespace velorim::testing

@@ -9,6 +9,9 @@
 //   status 0                    the exit status
 //   cursor 11 1 hidden          the cursor's row, column and visibility
 //   left 2                      keys still queued at the end
+//   waits                       the keys run out while the program waits for
+//                               one (in-process, the run then ends as at the
+//                               end of the input; on a terminal it waits)
 //   screen                      rows from row 1, each after a "|", in UTF-8
 //   |année? 1999                (trailing blanks are not written); every row
 //   end                         after the last one listed must be blank
@@ -16,6 +19,7 @@
 
 #include <filesystem>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -31,10 +35,16 @@ struct DialogueCase {
     std::optional<int> cursor_column;
     std::optional<bool> cursor_visible;
     std::optional<std::size_t> keys_left;
+    bool waits = false;
     std::vector<std::string> screen;  // rows from row 1
 };
 
+// Failures name the case file, not the bytes of the case.
+inline void PrintTo(const DialogueCase& c, std::ostream* out) { *out << c.name; }
+
 DialogueCase read_dialogue_case(const std::filesystem::path& file);
+// Every *.case file of a folder, in the order of their names.
+std::vector<DialogueCase> read_dialogue_cases(const std::filesystem::path& folder);
 std::vector<KeyStroke> parse_keys(std::string_view script);
 
 }  // namespace velorim::testing

@@ -35,27 +35,6 @@ int run_with_keys(ScriptedConsole& sc, const std::vector<KeyStroke>& keys) {
     });
 }
 
-std::vector<DialogueCase> all_cases() {
-    std::vector<std::filesystem::path> files;
-    for (const auto& entry : std::filesystem::directory_iterator(DIALOGUE_CASES_DIR))
-        if (entry.path().extension() == ".case") files.push_back(entry.path());
-    std::sort(files.begin(), files.end());
-    std::vector<DialogueCase> cases;
-    for (const auto& file : files) cases.push_back(testing::read_dialogue_case(file));
-    return cases;
-}
-
-}  // namespace
-}  // namespace velorim
-
-namespace velorim::testing {
-// Failures name the case file, not the bytes of the case.
-void PrintTo(const DialogueCase& c, std::ostream* out) { *out << c.name; }
-}  // namespace velorim::testing
-
-namespace velorim {
-namespace {
-
 class DialogueCases : public ::testing::TestWithParam<DialogueCase> {};
 
 TEST_P(DialogueCases, LeaveTheirScreen) {
@@ -82,7 +61,18 @@ TEST_P(DialogueCases, LeaveTheirScreen) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Files, DialogueCases, ::testing::ValuesIn(all_cases()),
+// A case that waits reads one more key when it is given one; a case that ends
+// leaves it unread.
+TEST_P(DialogueCases, WaitOnlyWhereTheyNameIt) {
+    const DialogueCase& c = GetParam();
+    ScriptedConsole sc;
+    std::vector<KeyStroke> keys = c.keys;
+    keys.push_back({'7', 0x08});
+    (void)run_with_keys(sc, keys);
+    EXPECT_EQ(sc.keys.left() == 0, c.waits);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, DialogueCases, ::testing::ValuesIn(testing::read_dialogue_cases(DIALOGUE_CASES_DIR)),
                          [](const auto& test_info) { return test_info.param.name; });
 
 // Any key ends the banner's wait and is not seen by the year entry.

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "support/pty_session.hpp"
+#include "support/terminal_checks.hpp"
 
 namespace velorim::testing {
 namespace {
@@ -22,12 +23,6 @@ const std::string CODES_ROW = "codes: \u263A\u2022\u266A\u00E9\u00EA end";
 const std::vector<std::string> PROBE_ROWS{"console probe", RULER, CODES_ROW, "q ends, e reports an error"};
 constexpr int FIRST_KEY_ROW = 5;
 
-std::string trimmed(std::string text) {
-    const auto last = text.find_last_not_of(' ');
-    text.erase(last == std::string::npos ? 0 : last + 1);
-    return text;
-}
-
 // The first `columns` characters of a row of UTF-8 text.
 std::string first_columns(const std::string& text, int columns) {
     std::size_t end = 0;
@@ -36,32 +31,6 @@ std::string first_columns(const std::string& text, int columns) {
         while (end < text.size() && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) ++end;
     }
     return text.substr(0, end);
-}
-
-void expect_same_modes(const termios& actual, const termios& expected) {
-    EXPECT_EQ(actual.c_iflag, expected.c_iflag);
-    EXPECT_EQ(actual.c_oflag, expected.c_oflag);
-    EXPECT_EQ(actual.c_cflag, expected.c_cflag);
-    EXPECT_EQ(actual.c_lflag, expected.c_lflag);
-    for (std::size_t i = 0; i < NCCS; ++i) EXPECT_EQ(actual.c_cc[i], expected.c_cc[i]) << "c_cc[" << i << "]";
-    EXPECT_EQ(cfgetispeed(&actual), cfgetispeed(&expected));
-    EXPECT_EQ(cfgetospeed(&actual), cfgetospeed(&expected));
-}
-
-void expect_raw_modes(const termios& modes) {
-    EXPECT_EQ(modes.c_lflag & (ECHO | ICANON | ISIG | IEXTEN), 0u);
-    EXPECT_EQ(modes.c_iflag & (ICRNL | INLCR | IXON), 0u);
-}
-
-// The autowrap mode the emulator was last switched to (DECAWM, CSI ?7h/l);
-// on when nothing switched it.
-bool autowrap_on(PtySession& session) {
-    const std::vector<std::string>& modes = session.screen().modes_seen();
-    for (auto mode = modes.rbegin(); mode != modes.rend(); ++mode) {
-        if (*mode == "?7h") return true;
-        if (*mode == "?7l") return false;
-    }
-    return true;
 }
 
 // The probe's screen, drawn from the top-left of a terminal of this size,
@@ -75,19 +44,13 @@ std::vector<std::string> expected_rows(int rows, int columns, const std::vector<
     return screen;
 }
 
-std::vector<std::string> shown_rows(PtySession& session, int rows) {
-    std::vector<std::string> screen;
-    for (int r = 1; r <= rows; ++r) screen.push_back(trimmed(session.row(r)));
-    return screen;
-}
-
 bool shows(PtySession& session, const std::vector<std::string>& rows) {
     return session.wait_until([&] { return shown_rows(session, static_cast<int>(rows.size())) == rows; });
 }
 
 // A probe started and showing its first screen.
 struct Probe {
-    explicit Probe(PtyOptions options = {}) : rows(options.rows), columns(options.columns), session(PROBE, options) {}
+    explicit Probe(const PtyOptions& options = {}) : rows(options.rows), columns(options.columns), session(PROBE, options) {}
     int rows;
     int columns;
     PtySession session;

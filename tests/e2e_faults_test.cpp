@@ -61,6 +61,16 @@ bool blocked_in_write(pid_t pid) {
     return file >> number && number == SYS_write;
 }
 
+// The bytes a live process has written so far (/proc/<pid>/io).
+long long bytes_written(pid_t pid) {
+    std::ifstream file("/proc/" + std::to_string(pid) + "/io");
+    std::string name;
+    long long value = 0;
+    while (file >> name >> value)
+        if (name == "wchar:") return value;
+    return -1;
+}
+
 // Waits with a deadline, without reading the program's output.
 bool wait_without_reading(const std::function<bool()>& done, std::chrono::milliseconds timeout = PTY_TIMEOUT) {
     const auto deadline = std::chrono::steady_clock::now() + timeout;
@@ -120,7 +130,7 @@ INSTANTIATE_TEST_SUITE_P(Velorim, FatalSignals,
 
 // ---------------------------------------------------------------------------
 // The line hangs up: while the program waits for a key, or while it is
-// blocked writing a screen the terminal does not read. With SIGHUP ignored
+// blocked writing a screen that the terminal does not read. With SIGHUP ignored
 // (nohup) the failing read or write ends it instead of the signal.
 
 struct HangUpCase {
@@ -138,14 +148,19 @@ TEST_P(HangUp, EndsTheProgramSoonAndWithoutSpinning) {
     PtyOptions options;
     if (c.sighup_ignored) options.ignored_signals = {SIGHUP};
     VelorimRun run(options);
-    ASSERT_TRUE(run.at_year_prompt());
     if (c.while_writing) {
-        // A refused year, then wrong choices: a reminder and the prompt again
-        // for each, far more than the terminal's buffers hold unread.
-        std::string keys = "\r";
-        for (int i = 0; i < 800; ++i) keys += "3\r";
-        run.session.type(keys);
-        ASSERT_TRUE(wait_without_reading([&] { return blocked_in_write(run.session.pid()); }));
+        // The banner drawn again at each SIGWINCH, unread, until the
+        // terminal's buffers are full and the program waits in write(2).
+        ASSERT_TRUE(run.banner_shown());
+        const pid_t pid = run.session.pid();
+        for (int redraws = 0; redraws < 500 && !blocked_in_write(pid); ++redraws) {
+            const long long before = bytes_written(pid);
+            run.session.send_signal(SIGWINCH);
+            ASSERT_TRUE(wait_without_reading([&] { return bytes_written(pid) > before || blocked_in_write(pid); }));
+        }
+        ASSERT_TRUE(blocked_in_write(pid));
+    } else {
+        ASSERT_TRUE(run.at_year_prompt());
     }
     const std::chrono::microseconds cpu_before = cpu_time_so_far(run.session.pid());
     run.session.hang_up();

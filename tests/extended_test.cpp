@@ -118,6 +118,8 @@ struct Operation {
     Extended expected;
 };
 
+void PrintTo(const Operation& x, std::ostream* os) { *os << x.name; }
+
 class ExtendedRounding : public ::testing::TestWithParam<Operation> {};
 
 TEST_P(ExtendedRounding, GivesTheNearestValueTiesToEven) {

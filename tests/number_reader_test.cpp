@@ -162,6 +162,8 @@ struct Rounding {
     std::optional<Real> real;
 };
 
+void PrintTo(const Rounding& r, std::ostream* os) { *os << r.name; }
+
 class RealRounding : public ::testing::TestWithParam<Rounding> {};
 
 TEST_P(RealRounding, GoesToTheNearestRealTiesToEven) {

@@ -115,6 +115,8 @@ struct KeptEntry {
     Real correctly_rounded;  // the Real nearest to the text (infinity: beyond the Reals)
 };
 
+void PrintTo(const KeptEntry& x, std::ostream* os) { *os << x.line; }
+
 class NotCorrectlyRounded : public ::testing::TestWithParam<KeptEntry> {};
 
 TEST_P(NotCorrectlyRounded, KeepsTheReadersOwnValue) {

@@ -32,6 +32,8 @@ struct PlainCase {
     std::string expected;
 };
 
+void PrintTo(const PlainCase& x, std::ostream* os) { *os << x.name; }
+
 class PlainOutput : public ::testing::TestWithParam<PlainCase> {};
 
 TEST_P(PlainOutput, WritesTheScreensAsText) { EXPECT_EQ(plain_run(GetParam().body), GetParam().expected); }

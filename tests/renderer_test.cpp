@@ -77,14 +77,14 @@ public:
     void feed_foreign(std::string_view bytes) { terminal_.feed(bytes); }
     const VTermScreen& terminal() const { return terminal_; }
 
-    // The terminal shows the screen; where the cursor is shown, it stands on
+    // The terminal shows the screen; its cursor, shown or hidden, stands on
     // the screen's cursor cell.
     void expect_shows_screen(const std::string& where) const {
         SCOPED_TRACE(where);
         for (int r = 1; r <= setup_.size.rows; ++r)
             ASSERT_EQ(terminal_.row(r), expected_row(screen, r, setup_.size)) << "row " << r;
         ASSERT_EQ(terminal_.cursor_visible(), screen.cursor_visible());
-        if (screen.cursor_visible()) expect_cursor_on_screen_cursor();
+        expect_cursor_on_screen_cursor();
     }
     void expect_cursor_on_screen_cursor() const {
         ASSERT_EQ(terminal_.cursor_row(), clamped(screen.cursor_row(), setup_.size.rows));
@@ -98,10 +98,8 @@ public:
         other.feed(fresh.render(screen));
         for (int r = 1; r <= setup_.size.rows; ++r) ASSERT_EQ(terminal_.row(r), other.row(r));
         ASSERT_EQ(terminal_.cursor_visible(), other.cursor_visible());
-        if (screen.cursor_visible()) {
-            ASSERT_EQ(terminal_.cursor_row(), other.cursor_row());
-            ASSERT_EQ(terminal_.cursor_column(), other.cursor_column());
-        }
+        ASSERT_EQ(terminal_.cursor_row(), other.cursor_row());
+        ASSERT_EQ(terminal_.cursor_column(), other.cursor_column());
     }
 
 private:
@@ -286,6 +284,8 @@ void numbered_rows(TextScreen& s) {
 
 void shown(TextScreen& s) { s.set_cursor_visible(true); }
 
+void PrintTo(const BytesCase& x, std::ostream* os) { *os << x.name; }
+
 class RendererBytes : public ::testing::TestWithParam<BytesCase> {};
 
 TEST_P(RendererBytes, ChangeCostsExactly) {
@@ -302,8 +302,8 @@ const BytesCase BYTES_CASES[] = {
     {"TypedCharacterAlone", [](TextScreen& s) { shown(s); s.write_text("ann\x82" "e? "); },
      [](TextScreen& s) { s.write_text("1"); }, "1"},
     {"NothingChanged", [](TextScreen& s) { s.write_text("abc"); }, [](TextScreen&) {}, ""},
-    {"HiddenCursorMovesCostNothing", [](TextScreen& s) { s.write_text("abc"); },
-     [](TextScreen& s) { s.end_line(); s.cursor_back(); s.cursor_back(); }, ""},
+    {"HiddenCursorFollowsTheScreenCursor", [](TextScreen& s) { s.write_text("abc"); },
+     [](TextScreen& s) { s.end_line(); s.cursor_back(); s.cursor_back(); }, "\x1b[79G"},
     {"EraseStepBack", [](TextScreen& s) { shown(s); s.write_text("12"); },
      [](TextScreen& s) { s.cursor_back(); }, "\b"},
     {"EraseStepBlank", [](TextScreen& s) { shown(s); s.write_text("12"); s.cursor_back(); },
@@ -326,11 +326,14 @@ const BytesCase BYTES_CASES[] = {
      [](TextScreen& s) { s.write_text("z"); }, "z\x1b[80G"},
     {"RepeatWhenKnown", [](TextScreen&) {}, [](TextScreen& s) { s.write_text(std::string(40, '-')); },
      "-\x1b[39b", TerminalCapabilities{true}},
+    {"RepeatOnlyAscii", [](TextScreen&) {}, [](TextScreen& s) { s.write_text(std::string(4, '\xCD')); },
+     "\xE2\x95\x90\xE2\x95\x90\xE2\x95\x90\xE2\x95\x90", TerminalCapabilities{true}},
     {"NoRepeatByDefault", [](TextScreen&) {},
      [](TextScreen& s) { s.write_text(std::string(40, '-')); }, std::string(40, '-')},
     {"CodesGoOutAsGlyphs", [](TextScreen&) {},
      [](TextScreen& s) { s.write_text(std::string("\x1b\x07\x9b\x0a\x00", 5)); },
-     "\xE2\x86\x90\xE2\x80\xA2\xC2\xA2\xE2\x97\x99"},
+     // Code 0 is an empty cell: the blank that rewrites it moves the cursor on.
+     "\xE2\x86\x90\xE2\x80\xA2\xC2\xA2\xE2\x97\x99 "},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, RendererBytes, ::testing::ValuesIn(BYTES_CASES),
@@ -343,15 +346,15 @@ TEST(RendererBytes, FirstRenderErasesAndStatesTheCursor) {
     EXPECT_EQ(Renderer().render(screen), "\x1b[m\x1b[r\x1b[H\x1b[2J\x1b[?25h");
 }
 
-TEST(RendererBytes, EndPositionMovesAHiddenCursorHome) {
+// A hidden cursor is moved with each render, so the end has nothing to move.
+TEST(RendererBytes, HiddenCursorIsInPlaceForTheEnd) {
     Renderer renderer;
     TextScreen screen;
     screen.write_text("abc");
     (void)renderer.render(screen);
     screen.end_line();
     screen.end_line();
-    EXPECT_EQ(renderer.render(screen), "");
-    EXPECT_EQ(renderer.end_position(screen), "\n\n\r");
+    EXPECT_EQ(renderer.render(screen), "\n\n\r");
     EXPECT_EQ(renderer.end_position(screen), "");
 }
 

@@ -157,6 +157,25 @@ TEST(FdKeySourceOnATerminal, EndsAtTheHangUpAndStaysEnded) {
     EXPECT_EQ(keys.next_key(), std::nullopt);
 }
 
+// The screen is drawn before each wait: once per wait, never while keys that
+// came in one read are still queued, and also before an Esc wait.
+TEST(FdKeySourceOnATerminal, CallsBeforeWaitOnlyWhenItMustWait) {
+    Pty pty;
+    int waits = 0;
+    KeyWaitHooks hooks;
+    hooks.before_wait = [&] { ++waits; };
+    FdKeySource keys(pty.slave->get(), TERMINAL, hooks);
+    write_all(pty.master->get(), "abc");
+    EXPECT_EQ(keys.next_key(), (KeyStroke{'a', 0x1E}));
+    EXPECT_EQ(waits, 1);
+    EXPECT_EQ(keys.next_key(), (KeyStroke{'b', 0x30}));
+    EXPECT_EQ(keys.next_key(), (KeyStroke{'c', 0x2E}));
+    EXPECT_EQ(waits, 1);
+    write_all(pty.master->get(), "\x1b");
+    EXPECT_EQ(keys.next_key(), (KeyStroke{0x1B, 0x01}));  // read, then the Esc wait
+    EXPECT_EQ(waits, 3);
+}
+
 // SIGUSR1 blocked in this thread except during the source's waits, with a
 // handler that does nothing, so that a raised signal interrupts the next wait.
 class InterruptedWait : public ::testing::Test {
@@ -186,7 +205,7 @@ protected:
     static void raise_signal() { ::pthread_kill(::pthread_self(), SIGUSR1); }
 
     KeyWaitHooks hooks(std::function<void()> on_interrupt) {
-        return KeyWaitHooks{&wait_mask_, std::move(on_interrupt)};
+        return KeyWaitHooks{&wait_mask_, std::move(on_interrupt), {}};
     }
 
 private:

@@ -108,6 +108,10 @@ struct FitCase {
     int cursor_column;
 };
 
+void PrintTo(const FitCase& fc, std::ostream* os) {
+    *os << fc.length << " codes from column " << fc.start_column;
+}
+
 class PrintTextFit : public ::testing::TestWithParam<FitCase> {};
 
 TEST_P(PrintTextFit, TextThatFitsARowNeverStraddlesTwo) {

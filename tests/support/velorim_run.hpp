@@ -12,6 +12,7 @@
 
 #include "console/cp437.hpp"
 #include "support/pty_session.hpp"
+#include "support/terminal_checks.hpp"
 
 namespace velorim::testing {
 
@@ -50,33 +51,8 @@ inline std::vector<std::string> rows_of(const Cells& cells) {
     return rows;
 }
 
-inline std::vector<std::string> shown_rows(PtySession& session, int count) {
-    std::vector<std::string> rows;
-    for (int r = 1; r <= count; ++r) rows.push_back(session.row(r));
-    return rows;
-}
-
-inline void expect_same_modes(const termios& actual, const termios& expected) {
-    EXPECT_EQ(actual.c_iflag, expected.c_iflag);
-    EXPECT_EQ(actual.c_oflag, expected.c_oflag);
-    EXPECT_EQ(actual.c_cflag, expected.c_cflag);
-    EXPECT_EQ(actual.c_lflag, expected.c_lflag);
-    for (std::size_t i = 0; i < NCCS; ++i) EXPECT_EQ(actual.c_cc[i], expected.c_cc[i]) << "c_cc[" << i << "]";
-}
-
 inline bool raw_modes(const termios& modes) {
     return (modes.c_lflag & (ECHO | ICANON | ISIG | IEXTEN)) == 0 && (modes.c_iflag & (ICRNL | IXON)) == 0;
-}
-
-// The autowrap mode the emulator was last switched to; on when nothing
-// switched it.
-inline bool autowrap_on(PtySession& session) {
-    const std::vector<std::string>& modes = session.screen().modes_seen();
-    for (auto mode = modes.rbegin(); mode != modes.rend(); ++mode) {
-        if (*mode == "?7h") return true;
-        if (*mode == "?7l") return false;
-    }
-    return true;
 }
 
 struct VelorimRun {

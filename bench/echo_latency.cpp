@@ -1,0 +1,77 @@
+// Echo latency: the time from writing a key into the pseudo-terminal to the
+// first byte of its echo, for velorim at the year prompt and for a minimal
+// raw-mode echo program, sample after sample in turn.
+//
+//   echo_latency VELORIM ECHO_PEER [SAMPLES]
+#include <cmath>
+#include <poll.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "pty_program.hpp"
+
+namespace velorim::bench {
+namespace {
+
+double wait_first_byte(const PtyProgram& program, Clock::time_point typed) {
+    pollfd watch{program.master(), POLLIN, 0};
+    if (::poll(&watch, 1, 20000) != 1) throw std::runtime_error("no echo");
+    return std::chrono::duration<double, std::micro>(Clock::now() - typed).count();
+}
+
+double percentile(std::vector<double> v, double p) {
+    std::sort(v.begin(), v.end());
+    return v[static_cast<std::size_t>(std::lround(p * static_cast<double>(v.size() - 1)))];
+}
+
+}  // namespace
+}  // namespace velorim::bench
+
+int main(int argc, char** argv) {
+    using namespace velorim::bench;
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: echo_latency VELORIM ECHO_PEER [SAMPLES]\n");
+        return 2;
+    }
+    const int samples = argc > 3 ? std::stoi(argv[3]) : 500;
+    try {
+        PtyProgram velorim({argv[1]});
+        velorim.settle(0);  // the banner
+        long reads = velorim.reads();
+        velorim.type(" ");
+        velorim.settle(reads);  // the year prompt
+        PtyProgram peer({argv[2]});
+        peer.type("x");  // the peer is in raw mode once it has echoed this
+        (void)peer.read_some(std::chrono::milliseconds(20000));
+
+        std::vector<double> ours, theirs;
+        for (int i = 0; i < samples; ++i) {
+            reads = velorim.reads();
+            Clock::time_point typed = Clock::now();
+            velorim.type("1");
+            ours.push_back(wait_first_byte(velorim, typed));
+            velorim.settle(reads);
+            reads = velorim.reads();
+            velorim.type("\x7f");  // Backspace: the line stays short
+            velorim.settle(reads);
+
+            typed = Clock::now();
+            peer.type("1");
+            theirs.push_back(wait_first_byte(peer, typed));
+            (void)peer.read_some(std::chrono::milliseconds(20000));
+        }
+        std::printf("echo latency, %d keys each (microseconds from the key written to the first byte of its echo):\n",
+                    samples);
+        std::printf("  velorim          median %7.1f  p90 %7.1f\n", percentile(ours, 0.5), percentile(ours, 0.9));
+        std::printf("  minimal echo     median %7.1f  p90 %7.1f\n", percentile(theirs, 0.5), percentile(theirs, 0.9));
+        std::printf("  ratio of medians %.2f\n", percentile(ours, 0.5) / percentile(theirs, 0.5));
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "echo_latency: %s\n", error.what());
+        return 1;
+    }
+}

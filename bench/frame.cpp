@@ -1,0 +1,82 @@
+#include "frame.hpp"
+
+#include <fstream>
+#include <map>
+#include <stdexcept>
+
+namespace velorim::bench {
+
+std::u32string decode_utf8(std::string_view text) {
+    std::u32string out;
+    for (std::size_t i = 0; i < text.size();) {
+        const auto b = static_cast<unsigned char>(text[i]);
+        const int length = b < 0x80 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
+        char32_t c = length == 1 ? b : length == 2 ? (b & 0x1F) : length == 3 ? (b & 0x0F) : (b & 0x07);
+        for (int k = 1; k < length && i + k < text.size(); ++k)
+            c = (c << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
+        out += c;
+        i += static_cast<std::size_t>(length);
+    }
+    return out;
+}
+
+std::string encode_utf8(char32_t c) {
+    std::string out;
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (c >> 18));
+        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+    return out;
+}
+
+Frame frame_of(const testing::VTermScreen& screen) {
+    Frame frame;
+    for (int r = 1; r <= ROWS; ++r) {
+        const std::u32string row = decode_utf8(screen.row(r));
+        for (std::size_t c = 0; c < row.size() && c < COLUMNS; ++c) frame.cells[static_cast<std::size_t>(r - 1) * COLUMNS + c] = row[c];
+    }
+    frame.cursor_row = screen.cursor_row();
+    frame.cursor_column = screen.cursor_column();
+    frame.cursor_visible = screen.cursor_visible();
+    return frame;
+}
+
+std::vector<std::string> read_session(const std::string& path) {
+    std::ifstream in(path);
+    if (!in) throw std::runtime_error("cannot read " + path);
+    static const std::map<std::string, std::string> NAMED{
+        {"<SP>", " "}, {"<CR>", "\r"}, {"<BS>", "\x7f"}, {"<ESC>", "\x1b"}};
+    std::vector<std::string> keys;
+    std::string line;
+    while (std::getline(in, line)) {
+        line = line.substr(0, line.find('#'));
+        for (std::size_t i = 0; i < line.size();) {
+            if (line[i] == ' ' || line[i] == '\t') {
+                ++i;
+            } else if (line[i] == '<') {
+                const std::size_t end = line.find('>', i);
+                const auto named = NAMED.find(line.substr(i, end - i + 1));
+                if (end == std::string::npos || named == NAMED.end()) throw std::runtime_error("bad key in " + line);
+                keys.push_back(named->second);
+                i = end + 1;
+            } else {
+                keys.emplace_back(1, line[i]);
+                ++i;
+            }
+        }
+    }
+    return keys;
+}
+
+}  // namespace velorim::bench

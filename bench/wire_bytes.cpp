@@ -1,0 +1,213 @@
+// Bytes on the wire: the real velorim on an 80 x 25 pseudo-terminal through
+// the reference session, key by key, beside ncurses drawing the very same
+// screens and a lower bound for them.
+//
+//   wire_bytes VELORIM SESSION [--syscalls STRACE]
+//
+// After each key the benchmark waits until the program is settled (it has
+// read the key and waits for the next one), takes every byte it wrote and the
+// screen libvterm shows from them. Those screens are drawn again with ncurses;
+// its bytes go into a second libvterm, which must show the same screen after
+// every frame. With --syscalls the program runs under strace instead and the
+// system calls it makes for each key are counted.
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <numeric>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "frame.hpp"
+#include "lower_bound.hpp"
+#include "ncurses_peer.hpp"
+#include "pty_program.hpp"
+
+namespace velorim::bench {
+namespace {
+
+// What the program sends once at its start and once at its end.
+constexpr std::string_view SETUP = "\x1b[?7l\x1b[?25l";
+constexpr std::string_view RESTORE = "\x1b[0m\x1b[?25h\x1b[?7h";
+
+struct Session {
+    std::vector<std::string> keys;      // keys[0] is empty: the banner, before any key
+    std::vector<std::string> bytes;     // what the program wrote for each
+    std::vector<long> writes;           // its write system calls for each
+    std::vector<Frame> frames;
+    long peak_rss_kib = 0;
+};
+
+Session run_velorim(const std::vector<std::string>& argv, const std::vector<std::string>& keys, bool traced,
+                    bool xterm = false) {
+    Session s;
+    PtyOptions options;
+    // XTERM_VERSION, as xterm sets it, is what lets the program use REP.
+    if (xterm) options.environment.push_back("XTERM_VERSION=XTerm(379)");
+    PtyProgram program(argv, options);
+    if (traced) program.watch(child_running(program.pid(), argv.back()));
+    testing::VTermScreen screen(ROWS, COLUMNS);
+    const auto take = [&](const std::string& key, std::string bytes, long writes) {
+        screen.feed(bytes);
+        s.keys.push_back(key);
+        s.bytes.push_back(std::move(bytes));
+        s.writes.push_back(writes);
+        s.frames.push_back(frame_of(screen));
+    };
+    take("", program.settle(0), -1);
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        const long reads = program.reads();
+        program.type(keys[i]);
+        const bool last = i + 1 == keys.size();
+        take(keys[i], last ? program.drain_to_end() : program.settle(reads), -1);
+    }
+    s.peak_rss_kib = program.wait_end().ru_maxrss;
+    return s;
+}
+
+std::size_t total(const std::vector<std::string>& parts) {
+    return std::accumulate(parts.begin(), parts.end(), std::size_t{0},
+                           [](std::size_t n, const std::string& p) { return n + p.size(); });
+}
+
+std::string key_kind(const std::string& key) {
+    if (key == "\x7f") return "Backspace";
+    if (key == "\r") return "Enter";
+    if (key == "\x1b") return "Esc";
+    return "character";
+}
+
+int bytes_report(const Session& s, const Session& fallback) {
+    int fallback_mismatches = 0;
+    for (std::size_t i = 0; i < s.frames.size() && i < fallback.frames.size(); ++i)
+        fallback_mismatches += !s.frames[i].same_as(fallback.frames[i]);
+    if (s.frames.size() != fallback.frames.size()) ++fallback_mismatches;
+    const NcursesRun peer = draw_with_ncurses(s.frames);
+    testing::VTermScreen mirror(ROWS, COLUMNS);
+    mirror.feed(peer.start);
+    int mismatches = 0;
+    for (std::size_t i = 0; i < s.frames.size(); ++i) {
+        mirror.feed(peer.frames[i]);
+        if (!frame_of(mirror).same_as(s.frames[i])) {
+            if (mismatches == 0) std::fprintf(stderr, "ncurses' screen differs after frame %zu\n", i);
+            ++mismatches;
+        }
+    }
+    const std::vector<std::size_t> bound = lower_bound_bytes(s.frames);
+    const std::size_t velorim_bytes = total(s.bytes);
+    const std::size_t ncurses_bytes = total(peer.frames);
+    const std::size_t bound_bytes = std::accumulate(bound.begin(), bound.end(), std::size_t{0});
+
+    std::map<std::string, std::pair<std::size_t, std::size_t>> by_kind;  // keys, bytes
+    for (std::size_t i = 1; i < s.keys.size(); ++i) {
+        auto& k = by_kind[key_kind(s.keys[i])];
+        ++k.first;
+        k.second += s.bytes[i].size();
+    }
+    std::printf("reference session: %zu keys, %zu screens, 80 x 25, TERM=xterm-256color\n", s.keys.size() - 1,
+                s.frames.size());
+    std::printf("  velorim    %6zu bytes (all it wrote; %zu without its start and end sequences), REP known\n",
+                velorim_bytes, velorim_bytes - SETUP.size() - RESTORE.size());
+    std::printf("  velorim    %6zu bytes without REP (TERM=xterm-256color alone), ratio to ncurses %.3f\n",
+                total(fallback.bytes), static_cast<double>(total(fallback.bytes)) / static_cast<double>(total(peer.frames)));
+    std::printf("  ncurses    %6zu bytes (frames only; start %zu and end %zu left out)\n", ncurses_bytes,
+                peer.start.size(), peer.end.size());
+    std::printf("  lower bound%6zu bytes\n", bound_bytes);
+    std::printf("  velorim / ncurses     = %.3f (target <= 0.9)\n",
+                static_cast<double>(velorim_bytes) / static_cast<double>(ncurses_bytes));
+    std::printf("  velorim / lower bound = %.3f (target <= 1.25)\n",
+                static_cast<double>(velorim_bytes) / static_cast<double>(bound_bytes));
+    std::printf("  banner: velorim %zu, ncurses %zu, lower bound %zu bytes\n", s.bytes[0].size(), peer.frames[0].size(),
+                bound[0]);
+    for (const auto& [kind, k] : by_kind)
+        std::printf("  per %-9s key: velorim %.2f bytes (%zu keys)\n", kind.c_str(),
+                    static_cast<double>(k.second) / static_cast<double>(k.first), k.first);
+    std::printf("  screens compared through libvterm: %zu; ncurses' different: %d; without REP different: %d\n",
+                s.frames.size(), mismatches, fallback_mismatches);
+    std::printf("  velorim peak resident memory: %ld KiB\n", s.peak_rss_kib);
+    if (const char* dump = std::getenv("WIRE_BYTES_DUMP")) {
+        std::ofstream out(dump);
+        for (std::size_t i = 0; i < s.frames.size(); ++i)
+            out << i << '\t' << s.bytes[i].size() << '\t' << peer.frames[i].size() << '\t' << bound[i] << '\n';
+    }
+    return mismatches == 0 && fallback_mismatches == 0 ? 0 : 1;
+}
+
+// strace's log, one system call a line; a key's calls run from the read that
+// took it to the read that takes the next one.
+int syscall_report(const Session& s, const std::string& log_path) {
+    std::ifstream log(log_path);
+    std::vector<std::vector<std::string>> per_read;  // the calls from each read of the terminal on
+    std::string line;
+    while (std::getline(log, line)) {
+        const std::string name = line.substr(0, line.find('('));
+        if (name == "read" && line.rfind("read(0,", 0) == 0) per_read.emplace_back();
+        if (!per_read.empty()) per_read.back().push_back(line);
+    }
+    if (per_read.size() != s.keys.size() - 1) {
+        std::fprintf(stderr, "%zu reads of the terminal for %zu keys\n", per_read.size(), s.keys.size() - 1);
+        return 1;
+    }
+    struct Tally {
+        std::size_t keys = 0, calls = 0, reads = 0, writes = 0, most = 0, lone_echo = 0;
+        std::map<std::string, std::size_t> names;
+    };
+    std::map<std::string, Tally> tallies;
+    for (std::size_t i = 0; i < per_read.size(); ++i) {
+        const std::string& key = s.keys[i + 1];
+        Tally& t = tallies[i == 0 ? "banner key" : key_kind(key)];
+        const auto& calls = per_read[i];
+        ++t.keys;
+        t.calls += calls.size();
+        t.most = std::max(t.most, calls.size());
+        for (const std::string& c : calls) {
+            const std::string name = c.substr(0, c.find('('));
+            ++t.names[name];
+            t.reads += name == "read";
+            t.writes += name == "write";
+            if (name == "write" && c.rfind("write(1, \"" + key + "\", 1)", 0) == 0) ++t.lone_echo;
+        }
+    }
+    std::printf("system calls per key (strace), %zu keys:\n", per_read.size());
+    for (const auto& [kind, t] : tallies) {
+        std::printf("  %-10s %3zu keys: %.2f calls per key (at most %zu): %.2f read, %.2f write", kind.c_str(), t.keys,
+                    static_cast<double>(t.calls) / static_cast<double>(t.keys), t.most,
+                    static_cast<double>(t.reads) / static_cast<double>(t.keys),
+                    static_cast<double>(t.writes) / static_cast<double>(t.keys));
+        for (const auto& [name, n] : t.names)
+            if (name != "read" && name != "write")
+                std::printf(", %.2f %s", static_cast<double>(n) / static_cast<double>(t.keys), name.c_str());
+        if (kind == "character") std::printf("; the write is the character alone for %zu of them", t.lone_echo);
+        std::printf("\n");
+    }
+    return 0;
+}
+
+}  // namespace
+}  // namespace velorim::bench
+
+int main(int argc, char** argv) {
+    using namespace velorim::bench;
+    if (argc != 3 && argc != 5) {
+        std::fprintf(stderr, "usage: wire_bytes VELORIM SESSION [--syscalls STRACE]\n");
+        return 2;
+    }
+    try {
+        const std::vector<std::string> keys = read_session(argv[2]);
+        if (argc == 5) {
+            const std::string log = "/tmp/wire_bytes_strace." + std::to_string(::getpid());
+            const Session s = run_velorim({argv[4], "-qq", "-o", log, argv[1]}, keys, true);
+            const int status = syscall_report(s, log);
+            std::remove(log.c_str());
+            return status;
+        }
+        return bytes_report(run_velorim({argv[1]}, keys, false, true), run_velorim({argv[1]}, keys, false));
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "wire_bytes: %s\n", error.what());
+        return 1;
+    }
+}

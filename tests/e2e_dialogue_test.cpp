@@ -1,0 +1,275 @@
+// The velorim program itself, end to end. Each dialogue case under
+// tests/dialogue/ is typed on an 80 x 25 pseudo-terminal the way xterm sends
+// its keys, and the screen that libvterm shows must be the case's screen; the
+// same cases read from a pipe must end on the same screen as plain text. A few
+// runs that only a real terminal shows come after: keys typed before the
+// program has taken the terminal, keys the terminal would otherwise act on,
+// and the one scripted session that the README shows.
+#include <signal.h>
+#include <termios.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "console/cp437.hpp"
+#include "dialogue_case.hpp"
+#include "support/pty_session.hpp"
+#include "support/terminal_checks.hpp"
+
+namespace velorim::testing {
+namespace {
+
+const std::string PROGRAM = VELORIM_PROGRAM;
+constexpr int ROWS = 25;
+
+// What xterm sends for the keys that give no character.
+struct NamedKeyBytes {
+    std::uint8_t scan;
+    std::string_view bytes;
+};
+
+constexpr NamedKeyBytes NAMED_KEY_BYTES[] = {
+    {0x3B, "\x1bOP"}, {0x44, "\x1b[21~"}, {0x48, "\x1b[A"}, {0x4B, "\x1b[D"}, {0x53, "\x1b[3~"},
+};
+
+// The bytes a terminal sends for one key: ASCII as itself (Backspace as
+// DEL), other codes as the UTF-8 of their glyph, keys without a character as
+// their escape sequence.
+std::string terminal_bytes(KeyStroke key) {
+    if (key.code == 0x08) return "\x7f";
+    if (key.code != 0 && key.code < 0x80) return std::string(1, static_cast<char>(key.code));
+    if (key.code != 0) return std::string(glyph_utf8(key.code));
+    for (const NamedKeyBytes& named : NAMED_KEY_BYTES)
+        if (named.scan == key.scan) return std::string(named.bytes);
+    throw std::invalid_argument("no terminal sends the key with scan " + std::to_string(key.scan));
+}
+
+std::string terminal_bytes(const std::vector<KeyStroke>& keys) {
+    std::string bytes;
+    for (const KeyStroke key : keys) bytes += terminal_bytes(key);
+    return bytes;
+}
+
+// The case's rows, then blank rows down to row 25.
+std::vector<std::string> expected_rows(const DialogueCase& c) {
+    std::vector<std::string> rows = c.screen;
+    rows.resize(ROWS);
+    return rows;
+}
+
+void expect_rows(PtySession& session, const std::vector<std::string>& expected) {
+    for (int r = 1; r <= ROWS; ++r)
+        EXPECT_EQ(trimmed(session.row(r)), expected[static_cast<std::size_t>(r - 1)]) << "row " << r;
+}
+
+bool cursor_at(PtySession& session, const DialogueCase& c) {
+    return !c.cursor_row || (session.screen().cursor_row() == *c.cursor_row &&
+                             session.screen().cursor_column() == c.cursor_column.value_or(0));
+}
+
+// Raw mode is on: from now on typed bytes reach the program as keys.
+bool took_the_terminal(PtySession& session) {
+    return session.wait_until([&] { return (session.modes().c_lflag & ICANON) == 0; });
+}
+
+DialogueCase named_case(const std::string& name) {
+    return read_dialogue_case(std::string(DIALOGUE_CASES_DIR) + "/" + name + ".case");
+}
+
+std::string joined_lines(const std::vector<std::string>& rows) {
+    std::string text;
+    for (const std::string& row : rows) text += row + "\n";
+    return text;
+}
+
+// ---------------------------------------------------------------------------
+// The dialogue cases on a terminal.
+
+class CasesOnATerminal : public ::testing::TestWithParam<DialogueCase> {};
+
+// A case that waits is left waiting, with its screen and cursor, in raw mode;
+// a signal then ends it and the terminal's modes come back.
+void check_waiting(PtySession& session, const DialogueCase& c) {
+    const std::vector<std::string> expected = expected_rows(c);
+    const bool shown = session.wait_until([&] { return shown_rows(session, ROWS) == expected && cursor_at(session, c); });
+    expect_rows(session, expected);
+    ASSERT_TRUE(shown) << "cursor at " << session.screen().cursor_row() << "," << session.screen().cursor_column();
+    if (c.cursor_visible) {
+        EXPECT_EQ(session.screen().cursor_visible(), *c.cursor_visible);
+    }
+    EXPECT_FALSE(session.wait_for_end(std::chrono::milliseconds(0))) << "the program waits for a key";
+    expect_raw_modes(session.modes());
+
+    session.send_signal(SIGTERM);
+    const std::optional<ProcessEnd> end = session.wait_for_end();
+    ASSERT_TRUE(end.has_value());
+    EXPECT_EQ(end->signal, SIGTERM);
+    expect_same_modes(session.modes(), session.modes_at_start());
+}
+
+// A case that ends leaves its last screen, the terminal's cursor shown where
+// the screen's cursor stood, autowrap on and the modes as they were found.
+void check_ended(PtySession& session, const DialogueCase& c) {
+    const std::optional<ProcessEnd> end = session.wait_for_end();
+    ASSERT_TRUE(end.has_value()) << session.output();
+    EXPECT_TRUE(end->exited);
+    EXPECT_EQ(end->status, c.status.value_or(-1));
+    expect_rows(session, expected_rows(c));
+    if (c.cursor_row) {
+        EXPECT_EQ(session.screen().cursor_row(), *c.cursor_row);
+        EXPECT_EQ(session.screen().cursor_column(), c.cursor_column.value_or(0));
+    }
+    EXPECT_TRUE(session.screen().cursor_visible()) << "the start cursor comes back at the end";
+    EXPECT_TRUE(autowrap_on(session));
+    expect_same_modes(session.modes(), session.modes_at_start());
+}
+
+TEST_P(CasesOnATerminal, ShowTheirScreen) {
+    const DialogueCase& c = GetParam();
+    PtySession session(PROGRAM);
+    ASSERT_TRUE(took_the_terminal(session));
+    session.type(terminal_bytes(c.keys));
+    if (c.waits) {
+        check_waiting(session, c);
+    } else {
+        check_ended(session, c);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, CasesOnATerminal, ::testing::ValuesIn(read_dialogue_cases(DIALOGUE_CASES_DIR)),
+                         [](const auto& test) { return test.param.name; });
+
+// ---------------------------------------------------------------------------
+// The dialogue cases from a pipe: plain text, and the input's end ends a case
+// that would wait.
+
+// printf's format for these bytes, each as an octal escape.
+std::string printf_format(std::string_view bytes) {
+    std::string format;
+    for (const char byte : bytes) {
+        char escape[8];
+        std::snprintf(escape, sizeof escape, "\\%03o", static_cast<unsigned>(static_cast<unsigned char>(byte)));
+        format += escape;
+    }
+    return format;
+}
+
+// The last screen of a plain-text run: what follows the last form-feed line.
+std::vector<std::string> last_screen(const std::string& output) {
+    const std::size_t form_feed = output.rfind("\f\n");
+    std::istringstream text(output.substr(form_feed == std::string::npos ? 0 : form_feed + 2));
+    std::vector<std::string> rows;
+    for (std::string row; std::getline(text, row);) rows.push_back(row);
+    return rows;
+}
+
+class CasesFromAPipe : public ::testing::TestWithParam<DialogueCase> {};
+
+TEST_P(CasesFromAPipe, EndOnTheirScreenAsPlainText) {
+    const DialogueCase& c = GetParam();
+    const PipedRun run = run_piped("printf '" + printf_format(terminal_bytes(c.keys)) + "' | " + PROGRAM);
+    EXPECT_EQ(run.status, c.status.value_or(-1));
+    EXPECT_EQ(run.output.find('\x1b'), std::string::npos) << run.output;
+    std::vector<std::string> expected = c.screen;
+    while (!expected.empty() && expected.back().empty()) expected.pop_back();
+    EXPECT_EQ(last_screen(run.output), expected) << run.output;
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, CasesFromAPipe, ::testing::ValuesIn(read_dialogue_cases(DIALOGUE_CASES_DIR)),
+                         [](const auto& test) { return test.param.name; });
+
+// ---------------------------------------------------------------------------
+// One scripted session as plain text, word for word: the banner screen, a
+// form-feed line, the last screen. The README shows the same session.
+
+const char* const SESSION = "printf ' 1999\\r12\\r25\\r2\\r' | ";
+
+std::string session_text() {
+    return joined_lines(named_case("banner").screen) + "\f\n" + joined_lines(named_case("accepted_1999_12_25").screen);
+}
+
+TEST(PlainText, ScriptedSessionShowsTheBannerAndTheLastScreen) {
+    const PipedRun shown = run_piped(SESSION + PROGRAM + " | cat");
+    EXPECT_EQ(shown.output, session_text());
+    EXPECT_EQ(shown.output.find('\x1b'), std::string::npos);
+    EXPECT_EQ(run_piped(SESSION + PROGRAM + " > /dev/null").status, 0);
+}
+
+// The README's session is the fenced block under "## A session".
+TEST(PlainText, ReadmeShowsTheScriptedSession) {
+    std::ifstream in(VELORIM_README);
+    ASSERT_TRUE(in);
+    const std::string readme((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::size_t section = readme.find("\n## A session\n");
+    ASSERT_NE(section, std::string::npos);
+    const std::string fence = "```text\n";
+    const std::size_t start = readme.find(fence, section);
+    ASSERT_NE(start, std::string::npos);
+    const std::size_t stop = readme.find("```", start + fence.size());
+    ASSERT_NE(stop, std::string::npos);
+    EXPECT_EQ(readme.substr(start + fence.size(), stop - start - fence.size()), session_text());
+}
+
+// ---------------------------------------------------------------------------
+// What only a terminal shows.
+
+// Two keys typed at once as the program starts, before its banner wait (and
+// maybe before it has taken the terminal): the first ends the wait, the second
+// is the first character of the year.
+TEST(TypedAhead, TheSecondKeyStartsTheYear) {
+    const DialogueCase c = named_case("typed_ahead");
+    PtySession session(PROGRAM);
+    session.type("ab");
+    ASSERT_TRUE(session.wait_for_row(1, "ann\u00E9e? b")) << session.output();
+    EXPECT_EQ(trimmed(session.row(2)), "");
+    session.type("\r2\r");
+    const std::optional<ProcessEnd> end = session.wait_for_end();
+    ASSERT_TRUE(end.has_value());
+    EXPECT_EQ(end->status, 0);
+    expect_rows(session, expected_rows(c));
+    expect_same_modes(session.modes(), session.modes_at_start());
+}
+
+// Keys that a terminal would act on, or that give no character, end the
+// banner wait like any other and do not reach the year.
+struct BannerKey {
+    const char* name;
+    const char* bytes;
+};
+
+void PrintTo(const BannerKey& value, std::ostream* out) { *out << value.name; }
+
+constexpr BannerKey BANNER_KEYS[] = {
+    {"ctrl_c", "\x03"}, {"ctrl_z", "\x1a"},      {"ctrl_backslash", "\x1c"}, {"f1", "\x1bOP"},
+    {"f10", "\x1b[21~"}, {"up", "\x1b[A"},       {"left", "\x1b[D"},       {"enter", "\r"},
+};
+
+class BannerWait : public ::testing::TestWithParam<BannerKey> {};
+
+TEST_P(BannerWait, EndsOnTheKeyAndTheProgramGoesOn) {
+    PtySession session(PROGRAM);
+    ASSERT_TRUE(session.wait_for_row(21, "                            CHERCHEZ VOTRE JOUR"));
+    session.type(GetParam().bytes);
+    session.type("7");
+    ASSERT_TRUE(session.wait_for_row(1, "ann\u00E9e? 7")) << session.output();
+    EXPECT_TRUE(session.screen().cursor_visible()) << "the year entry shows the cursor";
+    EXPECT_EQ(session.screen().cursor_column(), 9);
+    EXPECT_FALSE(session.wait_for_end(std::chrono::milliseconds(0)));
+    session.send_signal(SIGTERM);
+    ASSERT_TRUE(session.wait_for_end());
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, BannerWait, ::testing::ValuesIn(BANNER_KEYS),
+                         [](const auto& test) { return std::string(test.param.name); });
+
+}  // namespace
+}  // namespace velorim::testing
