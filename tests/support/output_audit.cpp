@@ -83,11 +83,9 @@ std::string foreign_output(std::string_view output, bool cancel_allowed) {
             const std::size_t length = renderer_sequence(output.substr(i));
             if (length == 0) return describe(output, i, "an escape sequence not the renderer's");
             i += length;
-        } else if (byte == '\b' || byte == '\r' || byte == '\n' || (byte == 0x18 && cancel_allowed)) {
-            ++i;
-        } else if (byte < 0x20 || byte == 0x7F) {
-            return describe(output, i, "a control character");
         } else if (byte < 0x80) {
+            const bool allowed_control = byte == '\b' || byte == '\r' || byte == '\n' || (byte == 0x18 && cancel_allowed);
+            if ((byte < 0x20 || byte == 0x7F) && !allowed_control) return describe(output, i, "a control character");
             ++i;
         } else {
             char32_t character = 0;
@@ -102,7 +100,7 @@ std::string foreign_output(std::string_view output, bool cancel_allowed) {
 
 std::string terminal_state_changes(const VTermScreen& screen) {
     std::string changes;
-    const auto note = [&](bool changed, std::string what) {
+    const auto note = [&](bool changed, const std::string& what) {
         if (changed) changes += (changes.empty() ? "" : "; ") + what;
     };
     note(screen.title_set(), "the title was set");

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "console/cp437.hpp"
@@ -56,7 +57,7 @@ inline bool raw_modes(const termios& modes) {
 }
 
 struct VelorimRun {
-    explicit VelorimRun(PtyOptions options = {}) : session(VELORIM_PROGRAM, options) {}
+    explicit VelorimRun(PtyOptions options = {}) : session(VELORIM_PROGRAM, std::move(options)) {}
 
     bool cursor_at(int row, int column) {
         return session.wait_until([&] {
