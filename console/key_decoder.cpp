@@ -18,9 +18,14 @@ using namespace keys;
 struct Step {
     std::size_t length = 0;
     KeyStroke key{};
+    bool open = false;  // a sequence cut at MAX_SEQUENCE: the rest of it is still to come
 };
 
 constexpr Step PARTIAL{};
+
+// Longer than the sequence of any key: a sequence still without its final
+// byte at this length is settled at once.
+constexpr std::size_t MAX_SEQUENCE = 64;
 
 // A sequence as cut from the stream, before its modifiers are applied.
 struct Sequence {
@@ -29,6 +34,7 @@ struct Sequence {
     Named key = Named::home;
     KeyStroke direct = UNKNOWN_KEY;
     std::uint8_t mods = 0;
+    bool open = false;
 };
 
 std::uint8_t byte_at(std::string_view bytes, std::size_t index) {
@@ -53,6 +59,15 @@ KeyStroke resolve(const Sequence& sequence) {
 Sequence unknown(std::size_t length) {
     Sequence sequence;
     sequence.length = length;
+    return sequence;
+}
+
+// A sequence without its final byte yet: incomplete, or settled when the
+// wait has passed or when it has grown longer than any key's.
+Sequence unfinished(std::size_t length, bool expired) {
+    if (!expired && length < MAX_SEQUENCE) return Sequence{};
+    Sequence sequence = unknown(length);
+    sequence.open = !expired;
     return sequence;
 }
 
@@ -169,13 +184,13 @@ Sequence parse_csi(std::string_view bytes, bool expired) {
             return unknown(i);  // cut short; the byte starts a new key
         }
     }
-    return expired ? unknown(bytes.size()) : Sequence{};
+    return unfinished(bytes.size(), expired);
 }
 
 Sequence parse_ss3(std::string_view bytes, bool expired) {
     std::size_t i = 2;
     while (i < bytes.size() && in_range(byte_at(bytes, i), 0x30, 0x3F)) ++i;
-    if (i == bytes.size()) return expired ? unknown(i) : Sequence{};
+    if (i == bytes.size()) return unfinished(i, expired);
     const std::uint8_t final_byte = byte_at(bytes, i);
     if (!in_range(final_byte, 0x40, 0x7E)) return unknown(i);
     // Old xterms put the modifier alone (ESC O 2 P), newer ones after "1;".
@@ -202,7 +217,7 @@ Step settle_sequence(std::string_view bytes, bool expired, const KeyDecoderOptio
     }
     const Sequence sequence = parse_sequence(bytes, expired);
     if (sequence.length == 0) return PARTIAL;
-    return {sequence.length, resolve(sequence)};
+    return {sequence.length, resolve(sequence), sequence.open};
 }
 
 // ESC ESC: Alt with a sequence key (rxvt), or Esc pressed twice.
@@ -213,7 +228,7 @@ Step parse_alt_sequence(std::string_view bytes, bool expired) {
     Sequence sequence = parse_sequence(bytes.substr(1), expired);
     if (sequence.length == 0) return PARTIAL;
     sequence.mods = static_cast<std::uint8_t>(sequence.mods | ALT);
-    return {sequence.length + 1, resolve(sequence)};
+    return {sequence.length + 1, resolve(sequence), sequence.open};
 }
 
 Step parse_escape(std::string_view bytes, bool expired, const KeyDecoderOptions& options) {
@@ -287,7 +302,31 @@ void KeyDecoder::push(std::string_view bytes) {
     buffer_.append(bytes);
 }
 
+// The rest of a sequence cut at MAX_SEQUENCE, by the rules that cut it whole:
+// a CSI's parameter and intermediate bytes up to its final byte (rxvt's '$'
+// among them), an SS3's parameters up to its final byte; any other byte ends
+// it and starts a new key. False while it may go on.
+bool KeyDecoder::drop_open_sequence(bool expired) {
+    const std::string_view rest = std::string_view(buffer_).substr(start_);
+    const bool csi = dropping_ == '[';
+    const auto continues = [csi](std::uint8_t byte) {
+        return csi ? in_range(byte, 0x20, 0x3F) && byte != '$' : in_range(byte, 0x30, 0x3F);
+    };
+    std::size_t dropped = 0;
+    while (dropped < rest.size() && continues(byte_at(rest, dropped))) ++dropped;
+    start_ += dropped;
+    if (dropped == rest.size()) {
+        if (expired) dropping_ = 0;
+        return dropping_ == 0;
+    }
+    const std::uint8_t next_byte = byte_at(rest, dropped);
+    if (in_range(next_byte, 0x40, 0x7E) || (csi && next_byte == '$')) ++start_;
+    dropping_ = 0;
+    return true;
+}
+
 std::optional<KeyStroke> KeyDecoder::next(bool expired) {
+    if (dropping_ != 0 && !drop_open_sequence(expired)) return std::nullopt;
     std::string_view rest = std::string_view(buffer_).substr(start_);
     if (after_cr_ && !rest.empty()) {
         if (rest.front() == '\n') {
@@ -300,11 +339,14 @@ std::optional<KeyStroke> KeyDecoder::next(bool expired) {
     const Step step = parse_key(rest, expired, options_);
     if (step.length == 0) return std::nullopt;
     start_ += step.length;
+    // ESC [ or ESC O, after the Alt prefix's ESC if there is one.
+    if (step.open) dropping_ = rest[1] == ESC ? rest[2] : rest[1];
     after_cr_ = options_.plain_input && rest.front() == '\r';
     return step.key;
 }
 
 bool KeyDecoder::has_partial() const {
+    if (dropping_ != 0) return true;
     std::string_view rest = std::string_view(buffer_).substr(start_);
     if (after_cr_ && !rest.empty() && rest.front() == '\n') rest.remove_prefix(1);
     return !rest.empty() && parse_key(rest, false, options_).length == 0;

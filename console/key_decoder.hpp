@@ -12,7 +12,10 @@
 // byte, half a UTF-8 character) stays in the buffer: the caller waits a short
 // while for more and then calls next(true), which settles it as what has come.
 // Every sequence is consumed whole: an unknown or malformed one becomes one
-// key with code 0 and scan 0, and the bytes after it are decoded afresh.
+// key with code 0 and scan 0, and the bytes after it are decoded afresh. A
+// sequence that runs on longer than any key's without its final byte (a
+// pasted flood of parameter bytes) becomes that key at once, and the rest of
+// it is dropped as it comes: it is neither held nor parsed again and again.
 //
 // Plain input (not a terminal) has no Alt prefix and no waiting: ESC followed
 // by anything but [ or O is Esc, and LF or CR LF is one Enter.
@@ -52,6 +55,9 @@ private:
     std::size_t start_ = 0;  // first unread byte of buffer_
     KeyDecoderOptions options_;
     bool after_cr_ = false;  // plain input: the last key was a CR, so an LF now is its pair
+    char dropping_ = 0;  // '[' or 'O' while the rest of an overlong sequence is to come
+
+    bool drop_open_sequence(bool expired);
 };
 
 }  // namespace velorim

@@ -273,6 +273,43 @@ TEST(KeyDecoder, CompleteKeysComeBeforeAnIncompleteOne) {
     EXPECT_FALSE(decoder.has_partial());
 }
 
+// A sequence longer than any key's, still without its final byte (a pasted
+// flood of parameter bytes), is one unknown key as soon as it is that long;
+// the rest of it is dropped as it comes, up to its final byte, and is never
+// typed.
+TEST(KeyDecoder, AnOverlongSequenceIsOneKeyAtOnceAndItsRestIsDropped) {
+    for (const std::string intro : {"\x1b[", "\x1bO", "\x1b\x1b["}) {
+        KeyDecoder decoder;
+        decoder.push(intro);
+        EXPECT_EQ(decoder.next(), std::nullopt);
+        Keys keys;
+        for (int chunk = 0; chunk < 400; ++chunk) {
+            decoder.push(std::string(250, '1') + ";");
+            while (const auto key = decoder.next()) keys.push_back(*key);
+            EXPECT_TRUE(decoder.has_partial());
+        }
+        EXPECT_EQ(keys, Keys{UNKNOWN}) << "given before the final byte came";
+        decoder.push("Ax");
+        while (const auto key = decoder.next()) keys.push_back(*key);
+        EXPECT_EQ(keys.back(), chr('x', 0x2D)) << "the final byte ends it";
+        EXPECT_EQ(keys.size(), 2u);
+    }
+}
+
+// The rest of an overlong sequence that never ends is dropped until the wait
+// passes; what is typed after that is keys again.
+TEST(KeyDecoder, TheWaitEndsAnOverlongSequence) {
+    KeyDecoder decoder;
+    decoder.push("\x1b[" + std::string(100, '2'));
+    EXPECT_EQ(decoder.next(), UNKNOWN);
+    decoder.push("22");
+    EXPECT_EQ(decoder.next(), std::nullopt);
+    EXPECT_EQ(decoder.next(true), std::nullopt);
+    EXPECT_FALSE(decoder.has_partial());
+    decoder.push("5");
+    EXPECT_EQ(decoder.next(), chr('5', 0x06));
+}
+
 TEST(KeyDecoder, TheEraseCharacterIsBackspace) {
     const KeyDecoderOptions erase_ctrl_h{.erase = 0x08};
     EXPECT_EQ(decode("\b\x7f", erase_ctrl_h), (Keys{chr('\b', 0x0E), chr('\b', 0x0E)}));

@@ -53,6 +53,13 @@ std::vector<char*> pointers_to(std::vector<std::string>& texts) {
     return result;
 }
 
+// A change of the job's state as the session leader reports it; the CPU time
+// counts only once the job has ended (wait4's resource usage).
+struct Report {
+    int status;
+    long long cpu_microseconds;
+};
+
 volatile pid_t hang_up_target = 0;
 extern "C" void forward_hang_up(int) { ::kill(-hang_up_target, SIGHUP); }
 
@@ -113,11 +120,14 @@ struct Launch {
     ::write(launch.report, &job, sizeof job);
     for (;;) {
         int status = 0;
-        if (::waitpid(job, &status, WUNTRACED | WCONTINUED) < 0) {
+        rusage usage{};
+        if (::wait4(job, &status, WUNTRACED | WCONTINUED, &usage) < 0) {
             if (errno == EINTR) continue;
             ::_exit(1);
         }
-        ::write(launch.report, &status, sizeof status);
+        const auto microseconds = [](const timeval& t) { return static_cast<long long>(t.tv_sec) * 1000000 + t.tv_usec; };
+        const Report report{status, microseconds(usage.ru_utime) + microseconds(usage.ru_stime)};
+        ::write(launch.report, &report, sizeof report);
         if (WIFEXITED(status) || WIFSIGNALED(status)) ::_exit(0);
     }
 }
@@ -221,7 +231,7 @@ void PtySession::type(std::string_view bytes) {
     }
 }
 
-void PtySession::handle_report(int status) {
+void PtySession::handle_report(int status, long long cpu_microseconds) {
     if (WIFSTOPPED(status)) stopped_ = true;
     if (WIFCONTINUED(status)) {
         stopped_ = false;
@@ -229,14 +239,15 @@ void PtySession::handle_report(int status) {
     }
     if (WIFEXITED(status)) end_ = ProcessEnd{true, WEXITSTATUS(status), 0};
     if (WIFSIGNALED(status)) end_ = ProcessEnd{false, -1, WTERMSIG(status)};
+    if (end_) cpu_time_ = std::chrono::microseconds(cpu_microseconds);
 }
 
 void PtySession::read_reports() {
-    int status = 0;
+    Report report{};
     for (;;) {
-        const ssize_t n = ::read(reports_, &status, sizeof status);
-        if (n == sizeof status) {
-            handle_report(status);
+        const ssize_t n = ::read(reports_, &report, sizeof report);
+        if (n == sizeof report) {
+            handle_report(report.status, report.cpu_microseconds);
         } else if (n < 0 && errno == EINTR) {
             continue;
         } else {
@@ -329,6 +340,11 @@ termios PtySession::modes() const {
 void PtySession::hang_up() {
     ::close(master_);
     master_ = -1;
+}
+
+void PtySession::close_piped_output() {
+    if (piped_ >= 0) ::close(piped_);
+    piped_ = -1;
 }
 
 PipedRun run_piped(const std::string& command_line) {

@@ -79,13 +79,18 @@ public:
     const termios& modes_at_start() const { return modes_at_start_; }
     // Closes the terminal's side: the line hangs up.
     void hang_up();
+    // Closes the reading end of the piped standard output: the program's
+    // next write there fails with EPIPE.
+    void close_piped_output();
+    // The CPU time (user and system) the program used, once it has ended.
+    std::chrono::microseconds cpu_time() const { return cpu_time_; }
 
     pid_t pid() const { return program_; }
 
 private:
     void read_reports();
     void pump(std::chrono::milliseconds slice);
-    void handle_report(int status);
+    void handle_report(int status, long long cpu_microseconds);
 
     VTermScreen screen_;
     int master_ = -1;
@@ -100,6 +105,7 @@ private:
     bool stopped_ = false;
     int continues_ = 0;
     std::optional<ProcessEnd> end_;
+    std::chrono::microseconds cpu_time_{0};
 };
 
 // A shell command line run with pipes on its standard input and output: what

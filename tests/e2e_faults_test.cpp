@@ -1,0 +1,390 @@
+// Faults around velorim on a pseudo-terminal: fatal signals mid-entry, the
+// line hanging up (idle and while the program writes), a stop and continue,
+// resizes mid-dialogue, the end of the input and outputs that go away. Each
+// ends the program, without a hang or a busy loop, with the terminal given
+// back as it was found; a stop and a resize redraw the whole screen.
+#include <signal.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <ostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/output_audit.hpp"
+#include "support/velorim_run.hpp"
+
+namespace velorim::testing {
+namespace {
+
+const std::string VELORIM = VELORIM_PROGRAM;
+constexpr int EXIT_OUTPUT_LOST = 74;
+
+// A hang-up ends the program within this time...
+constexpr std::chrono::milliseconds HANG_UP_END = 1s;
+// ...and the program uses less CPU than this while it ends.
+constexpr std::chrono::milliseconds ENDING_CPU = 200ms;
+
+const std::string HYPHENS_40(40, '-');
+
+// The screen of an answered question with "3" typed at the choice prompt.
+const std::vector<std::string> ANSWERED_ROWS{
+    "ann\u00E9e? 1999", "mois? 12", "jour? 25", "samedi", "", "", HYPHENS_40,
+    "Voulez vous trouver un autre jour?", HYPHENS_40, "OUI (1) , NON (2) ? 3",
+};
+
+// The CPU time a live process has used so far (/proc/<pid>/stat).
+std::chrono::microseconds cpu_time_so_far(pid_t pid) {
+    std::ifstream file("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    std::istringstream fields(text.substr(text.rfind(')') + 2));
+    std::string field;
+    long long ticks = 0;
+    for (int i = 3; i <= 15 && fields >> field; ++i)
+        if (i == 14 || i == 15) ticks += std::stoll(field);  // utime, stime
+    return std::chrono::microseconds(ticks * 1000000 / ::sysconf(_SC_CLK_TCK));
+}
+
+// True once the process sits blocked in write(2) (/proc/<pid>/syscall).
+bool blocked_in_write(pid_t pid) {
+    std::ifstream file("/proc/" + std::to_string(pid) + "/syscall");
+    long number = -1;
+    return file >> number && number == SYS_write;
+}
+
+// The bytes a live process has written so far (/proc/<pid>/io).
+long long bytes_written(pid_t pid) {
+    std::ifstream file("/proc/" + std::to_string(pid) + "/io");
+    std::string name;
+    long long value = 0;
+    while (file >> name >> value)
+        if (name == "wchar:") return value;
+    return -1;
+}
+
+// Waits with a deadline, without reading the program's output.
+bool wait_without_reading(const std::function<bool()>& done, std::chrono::milliseconds timeout = PTY_TIMEOUT) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        ::usleep(2000);
+    }
+    return true;
+}
+
+void expect_given_back(VelorimRun& run) {
+    expect_same_modes(run.session.modes(), run.session.modes_at_start());
+    EXPECT_TRUE(run.session.screen().cursor_visible());
+    EXPECT_TRUE(autowrap_on(run.session));
+}
+
+// At the year prompt with "19" typed.
+bool mid_entry(VelorimRun& run) {
+    if (!run.at_year_prompt()) return false;
+    run.session.type("19");
+    return run.session.wait_for_row(1, "ann\u00E9e? 19") && run.cursor_at(1, 10);
+}
+
+// ---------------------------------------------------------------------------
+// A fatal signal from outside, mid-entry.
+
+struct FatalSignal {
+    const char* name;
+    int number;
+};
+
+void PrintTo(const FatalSignal& value, std::ostream* out) { *out << value.name; }
+
+class FatalSignals : public ::testing::TestWithParam<FatalSignal> {};
+
+TEST_P(FatalSignals, MidEntryGiveTheTerminalBackAndEndAsTheSignalWould) {
+    VelorimRun run;
+    ASSERT_TRUE(mid_entry(run)) << run.session.output();
+    EXPECT_TRUE(raw_modes(run.session.modes()));
+    EXPECT_FALSE(autowrap_on(run.session));
+
+    run.session.send_signal(GetParam().number);
+    const std::optional<ProcessEnd> end = run.session.wait_for_end();
+    ASSERT_TRUE(end.has_value());
+    EXPECT_FALSE(end->exited);
+    EXPECT_EQ(end->signal, GetParam().number);
+    expect_given_back(run);
+    EXPECT_EQ(run.session.row(1), "ann\u00E9e? 19") << "the last screen stays";
+    EXPECT_EQ(foreign_output(run.session.output(), true), "");
+    EXPECT_EQ(terminal_state_changes(run.session.screen()), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Velorim, FatalSignals,
+                         ::testing::Values(FatalSignal{"sigterm", SIGTERM}, FatalSignal{"sigint", SIGINT},
+                                           FatalSignal{"sigquit", SIGQUIT}),
+                         [](const auto& test) { return std::string(test.param.name); });
+
+// ---------------------------------------------------------------------------
+// The line hangs up: while the program waits for a key, or while it is
+// blocked writing a screen that the terminal does not read. With SIGHUP ignored
+// (nohup) the failing read or write ends it instead of the signal.
+
+struct HangUpCase {
+    const char* name;
+    bool while_writing;
+    bool sighup_ignored;
+};
+
+void PrintTo(const HangUpCase& value, std::ostream* out) { *out << value.name; }
+
+class HangUp : public ::testing::TestWithParam<HangUpCase> {};
+
+TEST_P(HangUp, EndsTheProgramSoonAndWithoutSpinning) {
+    const HangUpCase& c = GetParam();
+    PtyOptions options;
+    if (c.sighup_ignored) options.ignored_signals = {SIGHUP};
+    VelorimRun run(options);
+    if (c.while_writing) {
+        // The banner drawn again at each SIGWINCH, unread, until the
+        // terminal's buffers are full and the program waits in write(2).
+        ASSERT_TRUE(run.banner_shown());
+        const pid_t pid = run.session.pid();
+        for (int redraws = 0; redraws < 500 && !blocked_in_write(pid); ++redraws) {
+            const long long before = bytes_written(pid);
+            run.session.send_signal(SIGWINCH);
+            ASSERT_TRUE(wait_without_reading([&] { return bytes_written(pid) > before || blocked_in_write(pid); }));
+        }
+        ASSERT_TRUE(blocked_in_write(pid));
+    } else {
+        ASSERT_TRUE(run.at_year_prompt());
+    }
+    const std::chrono::microseconds cpu_before = cpu_time_so_far(run.session.pid());
+    run.session.hang_up();
+    const std::optional<ProcessEnd> end = run.session.wait_for_end(HANG_UP_END);
+    ASSERT_TRUE(end.has_value()) << "still running after the hang-up";
+    EXPECT_LT(run.session.cpu_time() - cpu_before, ENDING_CPU);
+    if (c.sighup_ignored) {
+        EXPECT_TRUE(end->exited);
+        EXPECT_EQ(end->status, c.while_writing ? EXIT_OUTPUT_LOST : 0);
+    } else {
+        const bool by_signal = !end->exited && end->signal == SIGHUP;
+        const bool by_error = end->exited && end->status == (c.while_writing ? EXIT_OUTPUT_LOST : 0);
+        EXPECT_TRUE(by_signal || by_error) << end->exited << " " << end->status << " " << end->signal;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Velorim, HangUp,
+                         ::testing::Values(HangUpCase{"waiting_for_a_key", false, false},
+                                           HangUpCase{"waiting_for_a_key_nohup", false, true},
+                                           HangUpCase{"while_writing", true, false},
+                                           HangUpCase{"while_writing_nohup", true, true}),
+                         [](const auto& test) { return std::string(test.param.name); });
+
+// ---------------------------------------------------------------------------
+// SIGTSTP mid-entry: the terminal given back while stopped; after SIGCONT the
+// raw modes again and the whole screen drawn anew, the entry going on.
+
+TEST(StopAndContinue, MidEntryGivesTheTerminalBackAndRedrawsAfter) {
+    VelorimRun run;
+    ASSERT_TRUE(mid_entry(run));
+    run.session.send_signal(SIGTSTP);
+    ASSERT_TRUE(run.session.wait_for_stop());
+    ASSERT_TRUE(run.session.wait_until([&] { return autowrap_on(run.session); }));
+    expect_given_back(run);
+
+    // Meanwhile the shell clears the screen and shows its prompt.
+    run.session.screen().feed("\x1b[H\x1b[2J$ fg\r\n");
+    run.session.send_signal(SIGCONT);
+    ASSERT_TRUE(run.session.wait_for_continue());
+    EXPECT_TRUE(run.shows({"ann\u00E9e? 19", ""})) << run.session.row(1) << "\n" << run.session.row(2);
+    EXPECT_TRUE(run.cursor_at(1, 10));
+    EXPECT_TRUE(run.session.screen().cursor_visible());
+    EXPECT_FALSE(autowrap_on(run.session));
+    EXPECT_TRUE(raw_modes(run.session.modes()));
+
+    run.session.type("99\r12\r25\r2\r");
+    const std::optional<ProcessEnd> end = run.session.wait_for_end();
+    ASSERT_TRUE(end.has_value());
+    EXPECT_EQ(end->status, 0);
+    EXPECT_EQ(run.session.row(4), "samedi");
+    expect_given_back(run);
+    EXPECT_EQ(foreign_output(run.session.output()), "");
+}
+
+// ---------------------------------------------------------------------------
+// Resizes mid-dialogue: smaller shows what fits from the top-left, larger
+// shows the whole screen there, and back at 80 x 25 the emulated screen is
+// the model's again.
+
+struct Size {
+    int rows;
+    int columns;
+};
+
+// The first `columns` characters of a row of UTF-8 text.
+std::string first_columns(const std::string& text, int columns) {
+    std::size_t end = 0;
+    for (int column = 0; column < columns && end < text.size(); ++column) {
+        ++end;
+        while (end < text.size() && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) ++end;
+    }
+    std::string cut = text.substr(0, end);
+    cut.erase(cut.find_last_not_of(' ') + 1);
+    return cut;
+}
+
+std::vector<std::string> fitted(std::vector<std::string> rows, Size size) {
+    rows.resize(static_cast<std::size_t>(size.rows));
+    for (std::string& row : rows) row = first_columns(row, size.columns);
+    return rows;
+}
+
+TEST(Resize, MidDialogueShowsWhatFitsAndTheModelOnceBack) {
+    VelorimRun run;
+    ASSERT_TRUE(run.at_year_prompt());
+    ASSERT_TRUE(run.answer_a_question());
+    run.session.type("3");
+    ASSERT_TRUE(run.shows(fitted(ANSWERED_ROWS, {25, 80}))) << run.session.row(10);
+    const std::vector<std::string> model = shown_rows(run.session, 25);
+    const int cursor_row = run.session.screen().cursor_row();
+    const int cursor_column = run.session.screen().cursor_column();
+    ASSERT_EQ(cursor_row, 10);
+    ASSERT_EQ(cursor_column, 22);
+
+    for (const Size size : {Size{10, 40}, Size{6, 15}, Size{40, 132}, Size{24, 79}, Size{25, 80}}) {
+        run.session.resize(size.rows, size.columns);
+        ASSERT_TRUE(run.shows(fitted(model, size))) << size.columns << "x" << size.rows;
+        EXPECT_TRUE(run.cursor_at(std::min(cursor_row, size.rows), std::min(cursor_column, size.columns)))
+            << size.columns << "x" << size.rows;
+    }
+    EXPECT_EQ(shown_rows(run.session, 25), model);
+
+    run.session.type("\b2\r");
+    const std::optional<ProcessEnd> end = run.session.wait_for_end();
+    ASSERT_TRUE(end.has_value());
+    EXPECT_EQ(end->status, 0);
+    EXPECT_EQ(run.session.row(10), "OUI (1) , NON (2) ? 2");
+    expect_given_back(run);
+    EXPECT_EQ(foreign_output(run.session.output()), "");
+    EXPECT_EQ(terminal_state_changes(run.session.screen()), "");
+}
+
+// ---------------------------------------------------------------------------
+// The end of the input ends the program as the choice 2 would, wherever it
+// comes: keys from a pipe, the screen on the terminal.
+
+TEST(EndOfInput, FromAPipeEndsTheProgramWithTheScreenInPlace) {
+    PtyOptions options;
+    options.piped_input = "x19";
+    VelorimRun run(options);
+    const std::optional<ProcessEnd> end = run.session.wait_for_end();
+    ASSERT_TRUE(end.has_value());
+    EXPECT_TRUE(end->exited);
+    EXPECT_EQ(end->status, 0);
+    EXPECT_EQ(run.session.row(1), "ann\u00E9e? 19");
+    EXPECT_LT(run.session.cpu_time(), ENDING_CPU);
+    expect_given_back(run);
+}
+
+// Keys and screens both through pipes (plain text), the input ending at
+// each step of the dialogue.
+struct PlainEnd {
+    const char* name;
+    const char* input;  // printf's format
+    const char* last_line;
+};
+
+void PrintTo(const PlainEnd& value, std::ostream* out) { *out << value.name; }
+
+const PlainEnd PLAIN_ENDS[] = {
+    {"at_the_banner", "", "CHERCHEZ VOTRE JOUR"},
+    {"at_the_year", "x", "ann\u00E9e?"},
+    {"mid_year", "x19", "ann\u00E9e? 19"},
+    {"at_the_day", "x1999\\n12\\n", "jour?"},
+    {"at_the_choice", "x1999\\n12\\n25\\n", "OUI (1) , NON (2) ?"},
+};
+
+class PlainInputEnds : public ::testing::TestWithParam<PlainEnd> {};
+
+TEST_P(PlainInputEnds, EndTheProgram) {
+    const PlainEnd& c = GetParam();
+    const PipedRun result = run_piped("printf '" + std::string(c.input) + "' | timeout 10 " + VELORIM);
+    EXPECT_EQ(result.status, 0) << "124 is a hang";
+    std::string last = result.output;
+    while (!last.empty() && last.back() == '\n') last.pop_back();
+    last = last.substr(last.rfind('\n') + 1);
+    EXPECT_NE(last.find(c.last_line), std::string::npos) << result.output;
+    // Plain text: glyphs, line feeds and the form feeds between screens.
+    std::string text = result.output;
+    std::erase(text, '\f');
+    EXPECT_EQ(text.find_first_of("\x1b\b\r"), std::string::npos);
+    EXPECT_EQ(foreign_output(text), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Velorim, PlainInputEnds, ::testing::ValuesIn(PLAIN_ENDS),
+                         [](const auto& test) { return std::string(test.param.name); });
+
+// ---------------------------------------------------------------------------
+// The output goes away (EPIPE): the program ends, whether SIGPIPE ends it or
+// it is ignored and the failed write does.
+
+struct BrokenPipe {
+    const char* name;
+    const char* before;  // shell words run before the program
+    std::vector<int> statuses;
+};
+
+void PrintTo(const BrokenPipe& value, std::ostream* out) { *out << value.name; }
+
+class BrokenPipes : public ::testing::TestWithParam<BrokenPipe> {};
+
+// velorim | head -c 1, with enough keys for many screens.
+TEST_P(BrokenPipes, IntoHeadEndTheProgram) {
+    const BrokenPipe& c = GetParam();
+    char directory_template[] = "/tmp/velorim-pipe-XXXXXX";
+    ASSERT_NE(::mkdtemp(directory_template), nullptr);
+    const std::string status_file = std::string(directory_template) + "/status";
+    std::string keys = "x";
+    for (int i = 0; i < 400; ++i) keys += "\\n1\\n";  // a refused year, then the choice 1: a new screen
+    const std::string command = "printf '" + keys + "' | { " + c.before + " timeout 10 " + VELORIM + "; echo $? > " +
+                                status_file + "; } | head -c 1";
+    const PipedRun result = run_piped(command);
+    EXPECT_EQ(result.output.size(), 1u);
+    std::ifstream file(status_file);
+    int status = -1;
+    ASSERT_TRUE(file >> status);
+    std::remove(status_file.c_str());
+    ::rmdir(directory_template);
+    EXPECT_NE(std::find(c.statuses.begin(), c.statuses.end(), status), c.statuses.end())
+        << "status " << status << " (124 is a hang)";
+}
+
+INSTANTIATE_TEST_SUITE_P(Velorim, BrokenPipes,
+                         ::testing::Values(BrokenPipe{"sigpipe_default", "", {128 + SIGPIPE, EXIT_OUTPUT_LOST}},
+                                           BrokenPipe{"sigpipe_ignored", "trap '' PIPE;", {EXIT_OUTPUT_LOST}}),
+                         [](const auto& test) { return std::string(test.param.name); });
+
+// Keys from the terminal, the screens into a pipe whose reader is gone: the
+// first screen written fails, the program ends and gives the modes back.
+TEST(BrokenPipeFromTheTerminal, EndsTheProgramAndGivesTheModesBack) {
+    PtyOptions options;
+    options.piped_output = true;
+    VelorimRun run(options);
+    ASSERT_TRUE(run.session.wait_until([&] { return raw_modes(run.session.modes()); }));
+    run.session.close_piped_output();
+    run.session.type(" ");
+    const std::optional<ProcessEnd> end = run.session.wait_for_end();
+    ASSERT_TRUE(end.has_value());
+    EXPECT_TRUE(end->exited);
+    EXPECT_EQ(end->status, EXIT_OUTPUT_LOST);
+    EXPECT_LT(run.session.cpu_time(), ENDING_CPU);
+    expect_same_modes(run.session.modes(), run.session.modes_at_start());
+    EXPECT_EQ(run.session.output(), "") << "nothing on the terminal";
+}
+
+}  // namespace
+}  // namespace velorim::testing

@@ -1,0 +1,118 @@
+// The audit walks the output once: an ESC must begin a whole sequence of the
+// renderer's set, a byte from 80h on must begin a well-formed UTF-8
+// character (no overlong form, no surrogate, nothing above U+10FFFF) that is
+// not a C1 control.
+#include "support/output_audit.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstdio>
+
+namespace velorim::testing {
+namespace {
+
+constexpr std::string_view CSI_FINALS = "HABCDGJKbrm";
+constexpr std::array<std::string_view, 4> PRIVATE_MODES{"?25h", "?25l", "?7h", "?7l"};
+
+std::string describe(std::string_view output, std::size_t at, const char* what) {
+    std::string text = std::string(what) + " at byte " + std::to_string(at) + ":";
+    const std::size_t end = std::min(output.size(), at + 12);
+    for (std::size_t i = at; i < end; ++i) {
+        char hex[4];
+        std::snprintf(hex, sizeof hex, " %02X", static_cast<unsigned>(static_cast<unsigned char>(output[i])));
+        text += hex;
+    }
+    return text;
+}
+
+// The length of the renderer's sequence at the front of bytes (an ESC), 0
+// when it is none of them.
+std::size_t renderer_sequence(std::string_view bytes) {
+    if (bytes.size() >= 2 && bytes[1] == 'M') return 2;
+    if (bytes.size() < 3 || bytes[1] != '[') return 0;
+    std::size_t i = 2;
+    const bool private_mode = bytes[i] == '?';
+    if (private_mode) ++i;
+    while (i < bytes.size() && ((bytes[i] >= '0' && bytes[i] <= '9') || bytes[i] == ';')) ++i;
+    if (i == bytes.size()) return 0;
+    const std::string_view body = bytes.substr(2, i - 1);
+    if (private_mode)
+        return std::find(PRIVATE_MODES.begin(), PRIVATE_MODES.end(), body) != PRIVATE_MODES.end() ? i + 1 : 0;
+    return CSI_FINALS.find(bytes[i]) != std::string_view::npos ? i + 1 : 0;
+}
+
+// The length of the well-formed UTF-8 character at the front, 0 for none; its
+// code point goes to character.
+std::size_t utf8_character(std::string_view bytes, char32_t& character) {
+    const auto byte = [&](std::size_t i) { return static_cast<std::uint8_t>(bytes[i]); };
+    const std::uint8_t lead = byte(0);
+    std::size_t length = 0;
+    char32_t minimum = 0;
+    if (lead >= 0xC0 && lead <= 0xDF) {
+        length = 2;
+        minimum = 0x80;
+        character = lead & 0x1Fu;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        minimum = 0x800;
+        character = lead & 0x0Fu;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        minimum = 0x10000;
+        character = lead & 0x07u;
+    } else {
+        return 0;
+    }
+    if (bytes.size() < length) return 0;
+    for (std::size_t i = 1; i < length; ++i) {
+        if ((byte(i) & 0xC0) != 0x80) return 0;
+        character = (character << 6) | (byte(i) & 0x3Fu);
+    }
+    if (character < minimum || character > 0x10FFFF || (character >= 0xD800 && character <= 0xDFFF)) return 0;
+    return length;
+}
+
+}  // namespace
+
+std::string foreign_output(std::string_view output, bool cancel_allowed) {
+    std::size_t i = 0;
+    while (i < output.size()) {
+        const auto byte = static_cast<std::uint8_t>(output[i]);
+        if (byte == 0x1B) {
+            const std::size_t length = renderer_sequence(output.substr(i));
+            if (length == 0) return describe(output, i, "an escape sequence not the renderer's");
+            i += length;
+        } else if (byte < 0x80) {
+            const bool allowed_control = byte == '\b' || byte == '\r' || byte == '\n' || (byte == 0x18 && cancel_allowed);
+            if ((byte < 0x20 || byte == 0x7F) && !allowed_control) return describe(output, i, "a control character");
+            ++i;
+        } else {
+            char32_t character = 0;
+            const std::size_t length = utf8_character(output.substr(i), character);
+            if (length == 0) return describe(output, i, "a byte outside well-formed UTF-8");
+            if (character >= 0x80 && character <= 0x9F) return describe(output, i, "a C1 control character");
+            i += length;
+        }
+    }
+    return {};
+}
+
+std::string terminal_state_changes(const VTermScreen& screen) {
+    std::string changes;
+    const auto note = [&](bool changed, const std::string& what) {
+        if (changed) changes += (changes.empty() ? "" : "; ") + what;
+    };
+    note(screen.title_set(), "the title was set");
+    note(screen.icon_name_set(), "the icon name was set");
+    note(!screen.all_default_colours(), "a cell has colours");
+    note(!screen.all_plain_attributes(), "a cell has attributes");
+    note(screen.bells() > 0, std::to_string(screen.bells()) + " bells");
+    note(screen.strings_seen() > 0, std::to_string(screen.strings_seen()) + " strings (OSC, DCS...)");
+    note(!screen.replies().empty(), "the terminal replied " + std::to_string(screen.replies().size()) + " bytes");
+    for (const std::string& mode : screen.modes_seen())
+        note(std::find(PRIVATE_MODES.begin(), PRIVATE_MODES.end(), mode) == PRIVATE_MODES.end(), "mode " + mode);
+    return changes;
+}
+
+}  // namespace velorim::testing
