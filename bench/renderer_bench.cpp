@@ -65,7 +65,7 @@ void BM_ClearAndPrompt(benchmark::State& state) {
         fill_window(screen);
         bytes += renderer.render(screen).size();
         screen.clear_screen();
-        screen.print_text("ann\x82" "e? ");
+        screen.print_text("ann\202e? ");
         const std::string out = renderer.render(screen);
         benchmark::DoNotOptimize(out.data());
         bytes += out.size();

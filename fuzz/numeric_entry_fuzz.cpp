@@ -77,7 +77,7 @@ std::size_t filler_cells(Bytes bytes) {
     return bytes.empty() ? 0 : std::min<std::size_t>(bytes[0] * std::size_t{9}, WINDOW_CELLS);
 }
 
-constexpr std::array<Text, 4> PROMPTS{"ann\x82" "e", "mois", "jour", "OUI (1) , NON (2) "};
+constexpr std::array<Text, 4> PROMPTS{"ann\202e", "mois", "jour", "OUI (1) , NON (2) "};
 
 void check_entries(Bytes bytes) {
     FuzzKeys keys(keys_from_bytes(bytes.empty() ? bytes : bytes.subspan(1)));

@@ -21,7 +21,7 @@ TEST(Console, StartHidesTheCursorAndLeavesRow25) {
 TEST(Console, ErrorReportIsOneRowOnTheNextRowAndEndsWithItsNumber) {
     ScriptedConsole sc;
     const int status = sc.run([](Console& c) {
-        c.write_text("ann\x82" "e? 1E40");
+        c.write_text("ann\202e? 1E40");
         c.end_line();
         c.report_error(ERROR_OVERFLOW, 3);
     });

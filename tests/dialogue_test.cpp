@@ -82,7 +82,7 @@ TEST_P(BannerWait, EndsOnAnyKeyAndSwallowsIt) {
     ScriptedConsole sc;
     const int status = run_with_keys(sc, testing::parse_keys(std::string(GetParam()) + "7"));
     EXPECT_EQ(status, 0);  // the keys ran out inside the year entry
-    EXPECT_EQ(sc.row(1), "ann\x82" "e? 7");
+    EXPECT_EQ(sc.row(1), "ann\202e? 7");
     EXPECT_EQ(sc.row(2), "");
 }
 

@@ -215,14 +215,14 @@ const Paste PASTES[] = {
     {"dec_graphics_charset", "\x1b(0lqqk\x1b(B", " 0lqqk B"},
     {"shift_out_charset", "\x1b)0\x0eq\x0f", " 0\u266Bq\u263C"},
     {"decaln_screen_test", "\x1b#8", " 8"},
-    {"full_reset", "\x1b" "c", " "},
+    {"full_reset", "\033c", " "},
     {"scroll_region", "\x1b[2;5r", " "},
     {"device_queries", "\x1b[6n\x1b[c\x1b[>c\x1b[5n", "    "},
     {"window_operations", "\x1b[8;100;200t\x1b[21t", "  "},
     {"bracketed_paste", "\x1b[200~1999\x1b[201~", " 1999 "},
     {"bell_tab_line_feed", "\x07\t\n\x0b\x0c", "\u2022\u25CB\u25D9\u2642\u2640"},
-    {"c1_as_utf8", "\xc2\x9b" "31m\xc2\x9d" "0;x\xc2\x9c", " 31m 0;x "},
-    {"c1_as_8_bit", "\x9b" "31m\x9d" "0;x\x9c", " 31m 0;x "},
+    {"c1_as_utf8", "\xc2\23331m\xc2\2350;x\xc2\x9c", " 31m 0;x "},
+    {"c1_as_8_bit", "\23331m\2350;x\x9c", " 31m 0;x "},
 };
 
 class Pastes : public ::testing::TestWithParam<Paste> {};
@@ -299,7 +299,7 @@ const Utf8Case UTF8_CASES[] = {
     {"bytes_fe_ff", "\xfe\xff", "  "},
     {"truncated_2_of_3", "\xe2\x82", " "},
     {"truncated_3_of_4", "\xf0\x9f\x98", " "},
-    {"truncated_before_ascii", "\xc3" "A", " A"},
+    {"truncated_before_ascii", "\303A", " A"},
     {"truncated_twice", "\xe2\x82\xe2\x82", "  "},
     {"valid_e_acute", "\xc3\xa9", "\u00E9"},
     {"valid_u_umlaut", "\xc3\xbc", "\u00FC"},

@@ -103,7 +103,7 @@ INSTANTIATE_TEST_SUITE_P(Utf8, TerminalKeys, ::testing::Values(
     Case{"emoji_not_in_code_page", "\xf0\x9f\x98\x80", {UNKNOWN}},
     Case{"stray_continuation", "\x80", {UNKNOWN}},
     Case{"invalid_lead", "\xff", {UNKNOWN}},
-    Case{"lead_before_ascii", "\xc3" "a", {UNKNOWN, chr('a', 0x1E)}},
+    Case{"lead_before_ascii", "\303a", {UNKNOWN, chr('a', 0x1E)}},
     Case{"truncated_before_escape", "\xe2\x96\x1b[D", {UNKNOWN, ext(0x4B)}},
     Case{"overlong", "\xc0\xaf", {UNKNOWN, UNKNOWN}},
     Case{"surrogate", "\xed\xa0\x80", {UNKNOWN, UNKNOWN, UNKNOWN}}),
@@ -166,8 +166,8 @@ INSTANTIATE_TEST_SUITE_P(FunctionKeys, TerminalKeys, ::testing::Values(
     case_name);
 
 INSTANTIATE_TEST_SUITE_P(AltKeys, TerminalKeys, ::testing::Values(
-    Case{"alt_letters", "\x1b" "a\x1b" "A\x1bz\x1bq", {ext(0x1E), ext(0x1E), ext(0x2C), ext(0x10)}},
-    Case{"alt_digits", "\x1b" "1\x1b" "2\x1b" "9\x1b" "0", {ext(0x78), ext(0x79), ext(0x80), ext(0x81)}},
+    Case{"alt_letters", "\033a\033A\x1bz\x1bq", {ext(0x1E), ext(0x1E), ext(0x2C), ext(0x10)}},
+    Case{"alt_digits", "\0331\0332\0339\0330", {ext(0x78), ext(0x79), ext(0x80), ext(0x81)}},
     Case{"alt_minus_equals", "\x1b-\x1b=", {ext(0x82), ext(0x83)}},
     Case{"alt_shifted_digit", "\x1b!", {ext(0x78)}},
     Case{"alt_punctuation", "\x1b;\x1b,\x1b/", {ext(0x27), ext(0x33), ext(0x35)}},
@@ -337,7 +337,7 @@ INSTANTIATE_TEST_SUITE_P(Lines, PlainInput, ::testing::Values(
     Case{"cr_cr_lf", "\r\r\n", {ENTER, ENTER}},
     Case{"empty_lines", "\n\n", {ENTER, ENTER}},
     Case{"lf_cr", "\n\r", {ENTER, ENTER}},
-    Case{"esc_then_letter", "\x1b" "a", {ESC, chr('a', 0x1E)}},
+    Case{"esc_then_letter", "\033a", {ESC, chr('a', 0x1E)}},
     Case{"esc_esc", "\x1b\x1b", {ESC, ESC}},
     Case{"esc_at_end", "\x1b", {ESC}},
     Case{"esc_then_sequence", "\x1b\x1b[A", {ESC, ext(0x48)}},

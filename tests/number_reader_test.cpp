@@ -124,9 +124,9 @@ INSTANTIATE_TEST_SUITE_P(
 INSTANTIATE_TEST_SUITE_P(
     Bytes, TypedLine,
     ::testing::Values(Entry{"\0" "12"sv, 0.0F, 0}, Entry{"\t12", 12.0F, 3}, Entry{"\n12", 12.0F, 3},
-                      Entry{"\t \n 12", 12.0F, 6}, Entry{"\x03" "12", 0.0F, 0},
+                      Entry{"\t \n 12", 12.0F, 6}, Entry{"\00312", 0.0F, 0},
                       Entry{"\r12", 0.0F, 0}, Entry{"12\0" "3"sv, 12.0F, 2},
-                      Entry{"\xFF" "5", 0.0F, 0}, Entry{"5\xC5" "5", 5.0F, 1},
+                      Entry{"\3775", 0.0F, 0}, Entry{"5\3055", 5.0F, 1},
                       Entry{"-\t5", -0.0F, 1}),
     [](const auto& param_info) { return "line_" + std::to_string(param_info.index); });
 

@@ -299,7 +299,7 @@ TEST_P(RendererBytes, ChangeCostsExactly) {
 }
 
 const BytesCase BYTES_CASES[] = {
-    {"TypedCharacterAlone", [](TextScreen& s) { shown(s); s.write_text("ann\x82" "e? "); },
+    {"TypedCharacterAlone", [](TextScreen& s) { shown(s); s.write_text("ann\202e? "); },
      [](TextScreen& s) { s.write_text("1"); }, "1"},
     {"NothingChanged", [](TextScreen& s) { s.write_text("abc"); }, [](TextScreen&) {}, ""},
     {"HiddenCursorFollowsTheScreenCursor", [](TextScreen& s) { s.write_text("abc"); },

@@ -57,7 +57,7 @@ TEST_F(DrawnTerminal, UpdatesAreDrawnTogetherAtTheFlush) {
     shown.feed(written());  // the setup sequences
 
     TextScreen screen;
-    screen.print_text("ann\x82" "e");
+    screen.print_text("ann\202e");
     display.update(screen);
     screen.write_text("? ");
     display.update(screen);
@@ -68,7 +68,7 @@ TEST_F(DrawnTerminal, UpdatesAreDrawnTogetherAtTheFlush) {
     display.flush();
     const std::string drawn = written();
     shown.feed(drawn);
-    EXPECT_EQ(shown.row(1), "ann\xc3\xa9" "e?");
+    EXPECT_EQ(shown.row(1), "ann\xc3\251e?");
     EXPECT_EQ(shown.cursor_column(), 8);
     EXPECT_TRUE(shown.cursor_visible());
 

@@ -4,7 +4,7 @@
 // the program on 2 and reminds on anything else.
 //
 // Every text of the dialogue is constant data here, as code page 437 bytes
-// ("\x82" is é, "\x88" is ê). A shown text is a Line: print_text, then
+// ("\202" is é, "\210" is ê). A shown text is a Line: print_text, then
 // end_line; an empty text in a list of lines is an Empty line, since printing
 // nothing changes nothing.
 #pragma once
@@ -26,7 +26,7 @@ inline constexpr int YEAR_MAX = 2036;
 inline constexpr std::uint32_t YEAR_ENTRY_POSITION = 1;
 inline constexpr std::uint32_t CHOICE_ENTRY_POSITION = 4;
 
-inline constexpr Text YEAR_PROMPT = "ann\x82" "e";
+inline constexpr Text YEAR_PROMPT = "ann\202e";
 inline constexpr Text CHOICE_PROMPT = "OUI (1) , NON (2) ";
 
 namespace texts {
@@ -40,19 +40,19 @@ inline constexpr FixedText<78> WELCOME{
     9, "BIENVENUE DANS VELORIM UN PROGRAMME QUI VOUS PERMET DE CONNAITRE"};
 // 92 codes: on the 80-column screen its last 12 blanks run onto the next row.
 inline constexpr FixedText<92> BIRTH_DAY{26, "VOTRE JOUR DE NAISSANCE"};
-inline constexpr FixedText<78> CREDIT{16, "Programme r\x82" "alis\x82 par l'\x82" "quipe velorim"};
+inline constexpr FixedText<78> CREDIT{16, "Programme r\202alis\202 par l'\202quipe velorim"};
 inline constexpr FixedText<78> PLACE{28, "Quelque part en France"};
 inline constexpr FixedText<78> CONTRIBUTION{
-    6, "La seule contribution demand\x82" "e est de faire une visite sur mes sites"};
+    6, "La seule contribution demand\202e est de faire une visite sur mes sites"};
 inline constexpr Text WEB_SITES_1 =
     "      http://www.example.org/velorim    ou    http://www.example.net/velorim";
 inline constexpr Text WEB_SITES_2 =
     "      http://www.example.com/velorim    ou    http://jours.example.org/velorim";
 inline constexpr Text MAIL =
-    "                      M\x82l:  velorim@example.org ou jours@example.net";
+    "                      M\202l:  velorim@example.org ou jours@example.net";
 inline constexpr FixedText<48> SEARCH{28, "CHERCHEZ VOTRE JOUR"};
 
-inline constexpr Text REFUSAL = "Je ne peux vous donner le jour car l' ann\x82" "e doit \x88" "tre comprise";
+inline constexpr Text REFUSAL = "Je ne peux vous donner le jour car l' ann\202e doit \210tre comprise";
 inline constexpr Text RANGE = " entre 1880 et 2036";
 inline constexpr Text ANOTHER_DAY = "Voulez vous trouver un autre jour? ";
 inline constexpr Text REMINDER = " J' attend votre choix 1 ou 2 ?";
