@@ -3,11 +3,11 @@
 // raw-mode echo program, sample after sample in turn.
 //
 //   echo_latency VELORIM ECHO_PEER [SAMPLES]
-#include <cmath>
 #include <poll.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <stdexcept>
 #include <string>
@@ -65,10 +65,13 @@ int main(int argc, char** argv) {
             theirs.push_back(wait_first_byte(peer, typed));
             (void)peer.read_some(std::chrono::milliseconds(20000));
         }
-        std::printf("echo latency, %d keys each (microseconds from the key written to the first byte of its echo):\n",
-                    samples);
-        std::printf("  velorim          median %7.1f  p90 %7.1f\n", percentile(ours, 0.5), percentile(ours, 0.9));
-        std::printf("  minimal echo     median %7.1f  p90 %7.1f\n", percentile(theirs, 0.5), percentile(theirs, 0.9));
+        std::printf(
+            "echo latency, %d keys each (microseconds from the key written to the first byte of its echo):\n",
+            samples);
+        std::printf("  velorim          median %7.1f  p90 %7.1f\n", percentile(ours, 0.5),
+                    percentile(ours, 0.9));
+        std::printf("  minimal echo     median %7.1f  p90 %7.1f\n", percentile(theirs, 0.5),
+                    percentile(theirs, 0.9));
         std::printf("  ratio of medians %.2f\n", percentile(ours, 0.5) / percentile(theirs, 0.5));
     } catch (const std::exception& error) {
         std::fprintf(stderr, "echo_latency: %s\n", error.what());

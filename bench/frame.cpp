@@ -44,7 +44,8 @@ Frame frame_of(const testing::VTermScreen& screen) {
     Frame frame;
     for (int r = 1; r <= ROWS; ++r) {
         const std::u32string row = decode_utf8(screen.row(r));
-        for (std::size_t c = 0; c < row.size() && c < COLUMNS; ++c) frame.cells[static_cast<std::size_t>(r - 1) * COLUMNS + c] = row[c];
+        for (std::size_t c = 0; c < row.size() && c < COLUMNS; ++c)
+            frame.cells[static_cast<std::size_t>(r - 1) * COLUMNS + c] = row[c];
     }
     frame.cursor_row = screen.cursor_row();
     frame.cursor_column = screen.cursor_column();
@@ -67,7 +68,8 @@ std::vector<std::string> read_session(const std::string& path) {
             } else if (line[i] == '<') {
                 const std::size_t end = line.find('>', i);
                 const auto named = NAMED.find(line.substr(i, end - i + 1));
-                if (end == std::string::npos || named == NAMED.end()) throw std::runtime_error("bad key in " + line);
+                if (end == std::string::npos || named == NAMED.end())
+                    throw std::runtime_error("bad key in " + line);
                 keys.push_back(named->second);
                 i = end + 1;
             } else {

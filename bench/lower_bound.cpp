@@ -45,8 +45,8 @@ std::size_t move(const Frame& frame, Cursor from, Cursor to) {
     std::size_t best = cursor_position(to.row, to.column);
     if (from.row == to.row) return std::min(best, horizontal(frame, to.row, from.column, to.column));
     const int rows = std::abs(to.row - from.row);
-    std::size_t vertical = csi_count(rows);                                  // CUU, CUD
-    vertical = std::min(vertical, 3 + digits(to.row));                       // VPA
+    std::size_t vertical = csi_count(rows);                                                // CUU, CUD
+    vertical = std::min(vertical, 3 + digits(to.row));                                     // VPA
     if (to.row > from.row) vertical = std::min(vertical, static_cast<std::size_t>(rows));  // LF
     if (to.row < from.row && rows == 1) vertical = std::min<std::size_t>(vertical, 2);     // RI
     return std::min(best, vertical + horizontal(frame, to.row, from.column, to.column));
@@ -107,7 +107,8 @@ std::vector<std::size_t> lower_bound_bytes(const std::vector<Frame>& frames) {
         Cursor best_cursor = cursor;
         for (int k = 0; k < 24; ++k) {
             Cursor c = cursor;
-            const std::size_t cost = (k == 0 ? 0 : csi_count(k)) + diff_bytes(k == 0 ? shown : scrolled(shown, k), next, c);
+            const std::size_t cost =
+                (k == 0 ? 0 : csi_count(k)) + diff_bytes(k == 0 ? shown : scrolled(shown, k), next, c);
             if (cost < best) {
                 best = cost;
                 best_cursor = c;

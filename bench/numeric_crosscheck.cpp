@@ -54,7 +54,8 @@ int main(int argc, char** argv) {
         const Extended mine = velorim::parse_number(text, position);
         const std::optional<float> my_real = velorim::to_real(mine);
         const auto hardware = velorim::testing::x87_read(text);
-        const bool extended_differs = !(mine == velorim::testing::extended_from_long_double(hardware.extended));
+        const bool extended_differs =
+            !(mine == velorim::testing::extended_from_long_double(hardware.extended));
         const bool real_differs = !same_real(my_real, hardware.real);
         overflows += my_real ? 0 : 1;
         zero_reals += my_real && *my_real == 0 ? 1 : 0;
@@ -67,17 +68,19 @@ int main(int argc, char** argv) {
             ++shown;
         }
         const float correct = std::strtof(for_strtof(text).c_str(), nullptr);
-        if (my_real && std::isfinite(correct) && std::bit_cast<std::uint32_t>(correct) != std::bit_cast<std::uint32_t>(*my_real)) {
+        if (my_real && std::isfinite(correct) &&
+            std::bit_cast<std::uint32_t>(correct) != std::bit_cast<std::uint32_t>(*my_real)) {
             ++from_strtof;
             if (std::getenv("SHOW_STRTOF") != nullptr && text.size() < 28) {
-                std::printf("not strtof: %s -> %a (strtof %a)\n", text.c_str(),
-                            static_cast<double>(*my_real), static_cast<double>(correct));
+                std::printf("not strtof: %s -> %a (strtof %a)\n", text.c_str(), static_cast<double>(*my_real),
+                            static_cast<double>(correct));
             }
         }
     }
-    std::printf("inputs %llu seed %llu: extended differences %llu, Real differences %llu, "
-                "Reals other than strtof's %llu\n",
-                count, seed, extended_differences, real_differences, from_strtof);
+    std::printf(
+        "inputs %llu seed %llu: extended differences %llu, Real differences %llu, "
+        "Reals other than strtof's %llu\n",
+        count, seed, extended_differences, real_differences, from_strtof);
     std::printf("outcomes: error 6 %llu, Real zero %llu, Real subnormal %llu, extended subnormal %llu\n",
                 overflows, zero_reals, subnormal_reals, subnormal_extended);
     return extended_differences + real_differences == 0 ? 0 : 1;

@@ -180,7 +180,8 @@ pid_t child_running(pid_t pid, const std::string& program) {
     std::free(resolved);
     const Clock::time_point deadline = Clock::now() + DEADLINE;
     for (;;) {
-        std::istringstream children(read_text("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/children"));
+        std::istringstream children(
+            read_text("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/children"));
         for (pid_t child = -1; children >> child;) {
             char exe[4096];
             const std::string link = "/proc/" + std::to_string(child) + "/exe";

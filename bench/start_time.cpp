@@ -71,7 +71,8 @@ int main(int argc, char** argv) {
             a.push_back(time_to_banner(ours, banner.size()).micros);
             b.push_back(time_to_banner(theirs, banner.size()).micros);
         }
-        std::printf("start to complete banner (%zu bytes), %d runs each, microseconds:\n", banner.size(), runs);
+        std::printf("start to complete banner (%zu bytes), %d runs each, microseconds:\n", banner.size(),
+                    runs);
         std::printf("  velorim        median %7.1f\n", median(a));
         std::printf("  C program      median %7.1f\n", median(b));
         std::printf("  ratio of medians %.2f (target <= 1.5)\n", median(a) / median(b));

@@ -35,9 +35,9 @@ constexpr std::string_view SETUP = "\x1b[?7l\x1b[?25l";
 constexpr std::string_view RESTORE = "\x1b[0m\x1b[?25h\x1b[?7h";
 
 struct Session {
-    std::vector<std::string> keys;      // keys[0] is empty: the banner, before any key
-    std::vector<std::string> bytes;     // what the program wrote for each
-    std::vector<long> writes;           // its write system calls for each
+    std::vector<std::string> keys;   // keys[0] is empty: the banner, before any key
+    std::vector<std::string> bytes;  // what the program wrote for each
+    std::vector<long> writes;        // its write system calls for each
     std::vector<Frame> frames;
     long peak_rss_kib = 0;
 };
@@ -110,10 +110,12 @@ int bytes_report(const Session& s, const Session& fallback) {
     }
     std::printf("reference session: %zu keys, %zu screens, 80 x 25, TERM=xterm-256color\n", s.keys.size() - 1,
                 s.frames.size());
-    std::printf("  velorim    %6zu bytes (all it wrote; %zu without its start and end sequences), REP known\n",
-                velorim_bytes, velorim_bytes - SETUP.size() - RESTORE.size());
+    std::printf(
+        "  velorim    %6zu bytes (all it wrote; %zu without its start and end sequences), REP known\n",
+        velorim_bytes, velorim_bytes - SETUP.size() - RESTORE.size());
     std::printf("  velorim    %6zu bytes without REP (TERM=xterm-256color alone), ratio to ncurses %.3f\n",
-                total(fallback.bytes), static_cast<double>(total(fallback.bytes)) / static_cast<double>(total(peer.frames)));
+                total(fallback.bytes),
+                static_cast<double>(total(fallback.bytes)) / static_cast<double>(total(peer.frames)));
     std::printf("  ncurses    %6zu bytes (frames only; start %zu and end %zu left out)\n", ncurses_bytes,
                 peer.start.size(), peer.end.size());
     std::printf("  lower bound%6zu bytes\n", bound_bytes);
@@ -121,18 +123,20 @@ int bytes_report(const Session& s, const Session& fallback) {
                 static_cast<double>(velorim_bytes) / static_cast<double>(ncurses_bytes));
     std::printf("  velorim / lower bound = %.3f (target <= 1.25)\n",
                 static_cast<double>(velorim_bytes) / static_cast<double>(bound_bytes));
-    std::printf("  banner: velorim %zu, ncurses %zu, lower bound %zu bytes\n", s.bytes[0].size(), peer.frames[0].size(),
-                bound[0]);
+    std::printf("  banner: velorim %zu, ncurses %zu, lower bound %zu bytes\n", s.bytes[0].size(),
+                peer.frames[0].size(), bound[0]);
     for (const auto& [kind, k] : by_kind)
         std::printf("  per %-9s key: velorim %.2f bytes (%zu keys)\n", kind.c_str(),
                     static_cast<double>(k.second) / static_cast<double>(k.first), k.first);
-    std::printf("  screens compared through libvterm: %zu; ncurses' different: %d; without REP different: %d\n",
-                s.frames.size(), mismatches, fallback_mismatches);
+    std::printf(
+        "  screens compared through libvterm: %zu; ncurses' different: %d; without REP different: %d\n",
+        s.frames.size(), mismatches, fallback_mismatches);
     std::printf("  velorim peak resident memory: %ld KiB\n", s.peak_rss_kib);
     if (const char* dump = std::getenv("WIRE_BYTES_DUMP")) {
         std::ofstream out(dump);
         for (std::size_t i = 0; i < s.frames.size(); ++i)
-            out << i << '\t' << s.bytes[i].size() << '\t' << peer.frames[i].size() << '\t' << bound[i] << '\n';
+            out << i << '\t' << s.bytes[i].size() << '\t' << peer.frames[i].size() << '\t' << bound[i]
+                << '\n';
     }
     return mismatches == 0 && fallback_mismatches == 0 ? 0 : 1;
 }
@@ -174,14 +178,15 @@ int syscall_report(const Session& s, const std::string& log_path) {
     }
     std::printf("system calls per key (strace), %zu keys:\n", per_read.size());
     for (const auto& [kind, t] : tallies) {
-        std::printf("  %-10s %3zu keys: %.2f calls per key (at most %zu): %.2f read, %.2f write", kind.c_str(), t.keys,
-                    static_cast<double>(t.calls) / static_cast<double>(t.keys), t.most,
+        std::printf("  %-10s %3zu keys: %.2f calls per key (at most %zu): %.2f read, %.2f write",
+                    kind.c_str(), t.keys, static_cast<double>(t.calls) / static_cast<double>(t.keys), t.most,
                     static_cast<double>(t.reads) / static_cast<double>(t.keys),
                     static_cast<double>(t.writes) / static_cast<double>(t.keys));
         for (const auto& [name, n] : t.names)
             if (name != "read" && name != "write")
                 std::printf(", %.2f %s", static_cast<double>(n) / static_cast<double>(t.keys), name.c_str());
-        if (kind == "character") std::printf("; the write is the character alone for %zu of them", t.lone_echo);
+        if (kind == "character")
+            std::printf("; the write is the character alone for %zu of them", t.lone_echo);
         std::printf("\n");
     }
     return 0;

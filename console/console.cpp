@@ -49,8 +49,7 @@ KeyStroke Console::read_key() {
 
 void Console::report_error(ErrorCode code, std::uint32_t position) {
     screen_.end_line();
-    const std::string report =
-        "Error " + std::to_string(code) + " at pgm-ctr: " + std::to_string(position);
+    const std::string report = "Error " + std::to_string(code) + " at pgm-ctr: " + std::to_string(position);
     screen_.write_text(report);
     // The report is a failure: the exit status says so (the error number).
     finish(code);

@@ -5,6 +5,8 @@
 
 namespace velorim {
 
+// Eight codes a line, so that a line starts at a multiple of 8.
+// clang-format off
 const std::array<char32_t, 256> CP437_GLYPHS = {
     // 00h: the empty cell, then the PC's glyphs for the control codes
     U' ', U'\u263A', U'\u263B', U'\u2665', U'\u2666', U'\u2663', U'\u2660', U'\u2022',
@@ -40,6 +42,7 @@ const std::array<char32_t, 256> CP437_GLYPHS = {
     U'\u2261', U'\u00B1', U'\u2265', U'\u2264', U'\u2320', U'\u2321', U'\u00F7', U'\u2248',
     U'\u00B0', U'\u2219', U'\u00B7', U'\u221A', U'\u207F', U'\u00B2', U'\u25A0', U'\u00A0',
 };
+// clang-format on
 
 namespace {
 

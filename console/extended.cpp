@@ -20,9 +20,7 @@ struct Wide {
 
 int width(std::uint64_t value) { return static_cast<int>(std::bit_width(value)); }
 
-int bit_length(const Wide& value) {
-    return value.high != 0 ? 64 + width(value.high) : width(value.low);
-}
+int bit_length(const Wide& value) { return value.high != 0 ? 64 + width(value.high) : width(value.low); }
 
 // The value shifted right by count (0 to any), the bits shifted out dropped.
 std::uint64_t low_64_after_shift(const Wide& value, int count) {
@@ -57,14 +55,13 @@ Wide multiply_wide(std::uint64_t left, std::uint64_t right) {
     const std::uint64_t lo_hi = l_lo * r_hi;
     const std::uint64_t hi_hi = l_hi * r_hi;
     const std::uint64_t middle = (lo_lo >> 32) + (hi_lo & 0xFFFFFFFFU) + (lo_hi & 0xFFFFFFFFU);
-    return {hi_hi + (hi_lo >> 32) + (lo_hi >> 32) + (middle >> 32),
-            (middle << 32) | (lo_lo & 0xFFFFFFFFU)};
+    return {hi_hi + (hi_lo >> 32) + (lo_hi >> 32) + (middle >> 32), (middle << 32) | (lo_lo & 0xFFFFFFFFU)};
 }
 
 // The power of two that the significand's lowest bit stands for.
 int unit_exponent(const Extended& value) {
-    const int biased = value.biased_exponent() < MIN_NORMAL_EXPONENT ? MIN_NORMAL_EXPONENT
-                                                                      : value.biased_exponent();
+    const int biased =
+        value.biased_exponent() < MIN_NORMAL_EXPONENT ? MIN_NORMAL_EXPONENT : value.biased_exponent();
     return biased - Extended::EXPONENT_BIAS - (SIGNIFICAND_BITS - 1);
 }
 
@@ -173,7 +170,7 @@ const std::array<Extended, 10> POWER_OF_TEN_STEPS = {
 };
 
 Extended power_of_ten(int k) {
-    constexpr std::array<std::uint64_t, 8> SMALL_POWERS = {1,      10,      100,      1000,
+    constexpr std::array<std::uint64_t, 8> SMALL_POWERS = {1,      10,      100,       1000,
                                                            10'000, 100'000, 1'000'000, 10'000'000};
     constexpr int LARGEST_STEP = 4096;
     const bool split = k > LARGEST_STEP;

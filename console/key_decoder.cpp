@@ -41,9 +41,7 @@ std::uint8_t byte_at(std::string_view bytes, std::size_t index) {
     return static_cast<std::uint8_t>(bytes[index]);
 }
 
-bool in_range(std::uint8_t byte, std::uint8_t low, std::uint8_t high) {
-    return byte >= low && byte <= high;
-}
+bool in_range(std::uint8_t byte, std::uint8_t low, std::uint8_t high) { return byte >= low && byte <= high; }
 
 KeyStroke ascii_key(std::uint8_t byte, const KeyDecoderOptions& options) {
     if (byte == options.erase) return BACKSPACE_KEY;

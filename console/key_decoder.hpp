@@ -55,7 +55,7 @@ private:
     std::size_t start_ = 0;  // first unread byte of buffer_
     KeyDecoderOptions options_;
     bool after_cr_ = false;  // plain input: the last key was a CR, so an LF now is its pair
-    char dropping_ = 0;  // '[' or 'O' while the rest of an overlong sequence is to come
+    char dropping_ = 0;      // '[' or 'O' while the rest of an overlong sequence is to come
 
     bool drop_open_sequence(bool expired);
 };

@@ -36,10 +36,12 @@ inline constexpr std::uint8_t META = 8;  // taken as Alt
 
 // The keys that give no character, and their scan codes alone and with each
 // modifier.
+// clang-format off
 enum class Named : std::uint8_t {
     home, up, page_up, left, right, end, down, page_down, insert, del,
     f1, f2, f3, f4, f5, f6, f7, f8, f9, f10, f11, f12, back_tab,
 };
+// clang-format on
 
 struct NamedScans {
     std::uint8_t plain, shift, ctrl, alt;
@@ -89,25 +91,26 @@ struct TildeRow {
 };
 
 inline constexpr TildeRow TILDE_KEYS[] = {
-    {1, Named::home},       {2, Named::insert},     {3, Named::del},
-    {4, Named::end},        {5, Named::page_up},    {6, Named::page_down},
-    {7, Named::home},       {8, Named::end},  // rxvt
-    {11, Named::f1},        {12, Named::f2},        {13, Named::f3},
-    {14, Named::f4},        {15, Named::f5},        {17, Named::f6},
-    {18, Named::f7},        {19, Named::f8},        {20, Named::f9},
-    {21, Named::f10},       {23, Named::f11},       {24, Named::f12},
-    {25, Named::f3, SHIFT}, {26, Named::f4, SHIFT}, {28, Named::f5, SHIFT},
-    {29, Named::f6, SHIFT}, {31, Named::f7, SHIFT}, {32, Named::f8, SHIFT},
-    {33, Named::f9, SHIFT}, {34, Named::f10, SHIFT},
+    {1, Named::home},       {2, Named::insert},     {3, Named::del},        {4, Named::end},
+    {5, Named::page_up},    {6, Named::page_down},  {7, Named::home},       {8, Named::end},  // rxvt
+    {11, Named::f1},        {12, Named::f2},        {13, Named::f3},        {14, Named::f4},
+    {15, Named::f5},        {17, Named::f6},        {18, Named::f7},        {19, Named::f8},
+    {20, Named::f9},        {21, Named::f10},       {23, Named::f11},       {24, Named::f12},
+    {25, Named::f3, SHIFT}, {26, Named::f4, SHIFT}, {28, Named::f5, SHIFT}, {29, Named::f6, SHIFT},
+    {31, Named::f7, SHIFT}, {32, Named::f8, SHIFT}, {33, Named::f9, SHIFT}, {34, Named::f10, SHIFT},
 };
 
 // The modifier that rxvt puts into the final byte of a ~ key.
 constexpr std::uint8_t tilde_final_mods(char final_byte) {
     switch (final_byte) {
-        case '$': return SHIFT;
-        case '^': return CTRL;
-        case '@': return CTRL | SHIFT;
-        default: return 0;
+        case '$':
+            return SHIFT;
+        case '^':
+            return CTRL;
+        case '@':
+            return CTRL | SHIFT;
+        default:
+            return 0;
     }
 }
 
@@ -122,24 +125,23 @@ struct LetterRow {
 };
 
 inline constexpr LetterRow LETTER_KEYS[] = {
-    {Intro::csi, 'A', Named::up},          {Intro::csi, 'B', Named::down},
-    {Intro::csi, 'C', Named::right},       {Intro::csi, 'D', Named::left},
-    {Intro::csi, 'F', Named::end},         {Intro::csi, 'H', Named::home},
-    {Intro::csi, 'P', Named::f1},          {Intro::csi, 'Q', Named::f2},
-    {Intro::csi, 'R', Named::f3},          {Intro::csi, 'S', Named::f4},
-    {Intro::csi, 'Z', Named::back_tab},
-    {Intro::csi, 'a', Named::up, SHIFT},   {Intro::csi, 'b', Named::down, SHIFT},
-    {Intro::csi, 'c', Named::right, SHIFT}, {Intro::csi, 'd', Named::left, SHIFT},
-    {Intro::ss3, 'A', Named::up},          {Intro::ss3, 'B', Named::down},
-    {Intro::ss3, 'C', Named::right},       {Intro::ss3, 'D', Named::left},
-    {Intro::ss3, 'F', Named::end},         {Intro::ss3, 'H', Named::home},
-    {Intro::ss3, 'P', Named::f1},          {Intro::ss3, 'Q', Named::f2},
-    {Intro::ss3, 'R', Named::f3},          {Intro::ss3, 'S', Named::f4},
-    {Intro::ss3, 'a', Named::up, CTRL},    {Intro::ss3, 'b', Named::down, CTRL},
-    {Intro::ss3, 'c', Named::right, CTRL}, {Intro::ss3, 'd', Named::left, CTRL},
-    {Intro::linux_console, 'A', Named::f1}, {Intro::linux_console, 'B', Named::f2},
-    {Intro::linux_console, 'C', Named::f3}, {Intro::linux_console, 'D', Named::f4},
-    {Intro::linux_console, 'E', Named::f5},
+    {Intro::csi, 'A', Named::up},           {Intro::csi, 'B', Named::down},
+    {Intro::csi, 'C', Named::right},        {Intro::csi, 'D', Named::left},
+    {Intro::csi, 'F', Named::end},          {Intro::csi, 'H', Named::home},
+    {Intro::csi, 'P', Named::f1},           {Intro::csi, 'Q', Named::f2},
+    {Intro::csi, 'R', Named::f3},           {Intro::csi, 'S', Named::f4},
+    {Intro::csi, 'Z', Named::back_tab},     {Intro::csi, 'a', Named::up, SHIFT},
+    {Intro::csi, 'b', Named::down, SHIFT},  {Intro::csi, 'c', Named::right, SHIFT},
+    {Intro::csi, 'd', Named::left, SHIFT},  {Intro::ss3, 'A', Named::up},
+    {Intro::ss3, 'B', Named::down},         {Intro::ss3, 'C', Named::right},
+    {Intro::ss3, 'D', Named::left},         {Intro::ss3, 'F', Named::end},
+    {Intro::ss3, 'H', Named::home},         {Intro::ss3, 'P', Named::f1},
+    {Intro::ss3, 'Q', Named::f2},           {Intro::ss3, 'R', Named::f3},
+    {Intro::ss3, 'S', Named::f4},           {Intro::ss3, 'a', Named::up, CTRL},
+    {Intro::ss3, 'b', Named::down, CTRL},   {Intro::ss3, 'c', Named::right, CTRL},
+    {Intro::ss3, 'd', Named::left, CTRL},   {Intro::linux_console, 'A', Named::f1},
+    {Intro::linux_console, 'B', Named::f2}, {Intro::linux_console, 'C', Named::f3},
+    {Intro::linux_console, 'D', Named::f4}, {Intro::linux_console, 'E', Named::f5},
 };
 
 // The keypad in application mode (ESC O x): its characters, with the scan of
@@ -163,18 +165,13 @@ struct LayoutKey {
 };
 
 inline constexpr LayoutKey US_LAYOUT[] = {
-    {"`~", 0x29}, {"1!", 0x02}, {"2@", 0x03}, {"3#", 0x04}, {"4$", 0x05},
-    {"5%", 0x06}, {"6^", 0x07}, {"7&", 0x08}, {"8*", 0x09}, {"9(", 0x0A},
-    {"0)", 0x0B}, {"-_", 0x0C}, {"=+", 0x0D},
-    {"qQ", 0x10}, {"wW", 0x11}, {"eE", 0x12}, {"rR", 0x13}, {"tT", 0x14},
-    {"yY", 0x15}, {"uU", 0x16}, {"iI", 0x17}, {"oO", 0x18}, {"pP", 0x19},
-    {"[{", 0x1A}, {"]}", 0x1B},
-    {"aA", 0x1E}, {"sS", 0x1F}, {"dD", 0x20}, {"fF", 0x21}, {"gG", 0x22},
-    {"hH", 0x23}, {"jJ", 0x24}, {"kK", 0x25}, {"lL", 0x26}, {";:", 0x27},
-    {"'\"", 0x28}, {"\\|", 0x2B},
-    {"zZ", 0x2C}, {"xX", 0x2D}, {"cC", 0x2E}, {"vV", 0x2F}, {"bB", 0x30},
-    {"nN", 0x31}, {"mM", 0x32}, {",<", 0x33}, {".>", 0x34}, {"/?", 0x35},
-    {" ", 0x39},
+    {"`~", 0x29},  {"1!", 0x02},  {"2@", 0x03}, {"3#", 0x04}, {"4$", 0x05}, {"5%", 0x06}, {"6^", 0x07},
+    {"7&", 0x08},  {"8*", 0x09},  {"9(", 0x0A}, {"0)", 0x0B}, {"-_", 0x0C}, {"=+", 0x0D}, {"qQ", 0x10},
+    {"wW", 0x11},  {"eE", 0x12},  {"rR", 0x13}, {"tT", 0x14}, {"yY", 0x15}, {"uU", 0x16}, {"iI", 0x17},
+    {"oO", 0x18},  {"pP", 0x19},  {"[{", 0x1A}, {"]}", 0x1B}, {"aA", 0x1E}, {"sS", 0x1F}, {"dD", 0x20},
+    {"fF", 0x21},  {"gG", 0x22},  {"hH", 0x23}, {"jJ", 0x24}, {"kK", 0x25}, {"lL", 0x26}, {";:", 0x27},
+    {"'\"", 0x28}, {"\\|", 0x2B}, {"zZ", 0x2C}, {"xX", 0x2D}, {"cC", 0x2E}, {"vV", 0x2F}, {"bB", 0x30},
+    {"nN", 0x31},  {"mM", 0x32},  {",<", 0x33}, {".>", 0x34}, {"/?", 0x35}, {" ", 0x39},
 };
 
 // The 128 ASCII bytes as keys. Control codes are Ctrl with the key of their

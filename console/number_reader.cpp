@@ -60,10 +60,22 @@ int digit_value(int code) {
 int radix_base(LineCursor& cursor) {
     int base = 8;
     switch (cursor.peek()) {
-        case 'B': case 'b': base = 2; break;
-        case 'H': case 'h': base = 16; break;
-        case 'O': case 'o': case 'Q': case 'q': base = 8; break;
-        default: return base;  // the character is not taken
+        case 'B':
+        case 'b':
+            base = 2;
+            break;
+        case 'H':
+        case 'h':
+            base = 16;
+            break;
+        case 'O':
+        case 'o':
+        case 'Q':
+        case 'q':
+            base = 8;
+            break;
+        default:
+            return base;  // the character is not taken
     }
     cursor.take();
     return base;
@@ -191,8 +203,8 @@ std::optional<Real> to_real(const Extended& value) {
     const int length = width(significand);
     const int top = unit + length - 1;
     // Normal: keep 24 bits. Below the normal range the unit is fixed at 2^-149.
-    const int shift = top >= REAL_MIN_NORMAL_POWER ? length - (REAL_FRACTION_BITS + 1)
-                                                   : REAL_SUBNORMAL_UNIT - unit;
+    const int shift =
+        top >= REAL_MIN_NORMAL_POWER ? length - (REAL_FRACTION_BITS + 1) : REAL_SUBNORMAL_UNIT - unit;
     const std::uint64_t rounded = shift_rounded(significand, shift);
     if (rounded == 0) return std::bit_cast<Real>(sign);
     // A carry to 2^24 moves the top bit up by one; the field counts from the top bit.

@@ -35,7 +35,8 @@ Surroundings look_around() {
 
 TerminalCapabilities capabilities_from_environment() {
     const char* term = std::getenv("TERM");
-    return known_capabilities(TerminalIdentity{term != nullptr ? term : "", std::getenv("XTERM_VERSION") != nullptr,
+    return known_capabilities(TerminalIdentity{term != nullptr ? term : "",
+                                               std::getenv("XTERM_VERSION") != nullptr,
                                                std::getenv("TMUX") != nullptr});
 }
 
@@ -72,7 +73,8 @@ int run_session(const std::function<void(Console&)>& body) {
         display = std::make_unique<PlainDisplay>([tty](std::string_view bytes) { write_plain(tty, bytes); });
     }
 
-    const KeyDecoderOptions options{around.keyboard ? terminal->erase_char() : DEFAULT_ERASE, !around.keyboard};
+    const KeyDecoderOptions options{around.keyboard ? terminal->erase_char() : DEFAULT_ERASE,
+                                    !around.keyboard};
     KeyWaitHooks hooks;
     if (terminal) {
         hooks.wait_mask = terminal->wait_mask();

@@ -60,7 +60,10 @@ public:
           terminal_columns_(size.columns),
           caps_(caps) {}
 
-    void erase_display() { bytes_ += "\x1b[2J"; for (auto& r : shadow_.glyphs) r.fill(BLANK); }
+    void erase_display() {
+        bytes_ += "\x1b[2J";
+        for (auto& r : shadow_.glyphs) r.fill(BLANK);
+    }
     bool scroll_window(int count);
     void paint_cells();
     void move_to(int row, int column);
@@ -87,8 +90,8 @@ private:
 
     TerminalShadow shadow_;
     const TextScreen* screen_;
-    int rows_;      // rows of the screen that the terminal shows
-    int columns_;   // columns of the screen that the terminal shows
+    int rows_;     // rows of the screen that the terminal shows
+    int columns_;  // columns of the screen that the terminal shows
     int terminal_rows_;
     int terminal_columns_;
     TerminalCapabilities caps_;
@@ -117,8 +120,7 @@ void Painter::consider_horizontal(Move& best, const std::string& prefix, int fro
         take(std::string("\r").append(csi_count(column - 1, 'C')));
         const std::size_t limit = best.bytes.size();
         if (rewrite_cost(row, 1, column - 1, limit) + 1 + prefix.size() < limit)
-            take(std::string("\r").append(rewrite_cost(row, 1, column - 1, limit), '\0'), 1,
-                 column - 1);
+            take(std::string("\r").append(rewrite_cost(row, 1, column - 1, limit), '\0'), 1, column - 1);
     }
     if (from_column == 0) return;
     if (column < from_column) {

@@ -19,9 +19,9 @@ constexpr std::string_view SETUP_SEQUENCES =
     "\x1b[?7l"    // DECAWM reset: autowrap off; the screen model does its own wrapping
     "\x1b[?25l";  // DECTCEM reset: cursor hidden
 constexpr std::string_view RESTORE_SEQUENCES =
-    "\x1b[0m"     // SGR 0: the default colours, undoing what the drawing set
-    "\x1b[?25h"   // DECTCEM set: cursor shown
-    "\x1b[?7h";   // DECAWM set: autowrap on
+    "\x1b[0m"    // SGR 0: the default colours, undoing what the drawing set
+    "\x1b[?25h"  // DECTCEM set: cursor shown
+    "\x1b[?7h";  // DECAWM set: autowrap on
 // A signal may cut a drawing write in the middle of a control sequence; CAN
 // ends such a sequence before the restore sequences follow.
 constexpr char CANCEL = '\x18';
@@ -228,9 +228,9 @@ void Terminal::stop_until_continued(std::string_view last) {
     sigset_t stop;
     sigemptyset(&stop);
     sigaddset(&stop, SIGTSTP);
-    ::raise(SIGTSTP);                             // pending while blocked,
-    ::sigprocmask(SIG_UNBLOCK, &stop, nullptr);   // the program stops here
-    ::sigprocmask(SIG_BLOCK, &stop, nullptr);     // and goes on here once continued
+    ::raise(SIGTSTP);                            // pending while blocked,
+    ::sigprocmask(SIG_UNBLOCK, &stop, nullptr);  // the program stops here
+    ::sigprocmask(SIG_BLOCK, &stop, nullptr);    // and goes on here once continued
     ::sigaction(SIGTSTP, &ours, nullptr);
 
     // The SIGCONT that continued the program is dealt with right here.

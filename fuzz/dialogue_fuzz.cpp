@@ -25,8 +25,8 @@ constexpr std::size_t BANNER_UPDATES = 64;
 constexpr std::size_t UPDATES_PER_KEY = 64;
 
 bool reports_error_of_an_entry(const TextScreen& screen) {
-    for (const std::uint32_t position : {YEAR_ENTRY_POSITION, MONTH_ENTRY_POSITION,
-                                         DAY_ENTRY_POSITION, CHOICE_ENTRY_POSITION}) {
+    for (const std::uint32_t position :
+         {YEAR_ENTRY_POSITION, MONTH_ENTRY_POSITION, DAY_ENTRY_POSITION, CHOICE_ENTRY_POSITION}) {
         const std::string report = "Error 6 at pgm-ctr: " + std::to_string(position);
         if (row_starts_with(screen, screen.cursor_row(), report) &&
             screen.cursor_column() == static_cast<int>(report.size()) + 1) {

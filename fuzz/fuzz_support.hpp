@@ -65,9 +65,7 @@ public:
     std::size_t taken() const { return taken_; }
     bool all_taken() const { return taken_ == keys_.size(); }
     bool end_reported() const { return asked_after_end_ > 0; }
-    bool last_taken_is(std::uint8_t code) const {
-        return taken_ > 0 && keys_[taken_ - 1].code == code;
-    }
+    bool last_taken_is(std::uint8_t code) const { return taken_ > 0 && keys_[taken_ - 1].code == code; }
 
 private:
     std::vector<KeyStroke> keys_;

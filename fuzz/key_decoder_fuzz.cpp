@@ -5,9 +5,9 @@
 // carries no scan code, as the keyboard gives none for such characters; a
 // character with a scan has the scan of its key; a key without a character
 // has a scan of the keyboard's tables (or 0, the unknown key).
+#include <array>
 #include <cstddef>
 #include <cstdint>
-#include <array>
 #include <cstdlib>
 #include <string_view>
 #include <vector>

@@ -29,8 +29,7 @@ constexpr std::uint64_t TOO_LARGE_SIGNIFICAND = 0xFFFFFF8000000000ULL;
 
 bool too_large_for_real(const Extended& value) {
     return value.biased_exponent() > TOO_LARGE_EXPONENT ||
-           (value.biased_exponent() == TOO_LARGE_EXPONENT &&
-            value.significand() >= TOO_LARGE_SIGNIFICAND);
+           (value.biased_exponent() == TOO_LARGE_EXPONENT && value.significand() >= TOO_LARGE_SIGNIFICAND);
 }
 
 void check_conversion(const Extended& value) {

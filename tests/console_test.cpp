@@ -15,7 +15,8 @@ TEST(Console, StartHidesTheCursorAndLeavesRow25) {
         c.start_console();
         EXPECT_FALSE(c.screen().cursor_visible());
         EXPECT_EQ(c.screen().cursor_row(), 1);
-    }), -1);
+    }),
+              -1);
 }
 
 TEST(Console, ErrorReportIsOneRowOnTheNextRowAndEndsWithItsNumber) {

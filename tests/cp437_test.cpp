@@ -18,11 +18,11 @@ TEST(Cp437, EveryCodeIsAPrintableGlyphAndNoTwoShareOne) {
 }
 
 TEST(Cp437, KnownGlyphsAndTheirUtf8) {
-    EXPECT_EQ(glyph_utf8(0x82), "\xC3\xA9");        // é
-    EXPECT_EQ(glyph_utf8(0x88), "\xC3\xAA");        // ê
-    EXPECT_EQ(glyph_utf8(0x01), "\xE2\x98\xBA");    // ☺
-    EXPECT_EQ(glyph_utf8(0x7F), "\xE2\x8C\x82");    // ⌂
-    EXPECT_EQ(glyph_utf8(0xDB), "\xE2\x96\x88");    // █
+    EXPECT_EQ(glyph_utf8(0x82), "\xC3\xA9");      // é
+    EXPECT_EQ(glyph_utf8(0x88), "\xC3\xAA");      // ê
+    EXPECT_EQ(glyph_utf8(0x01), "\xE2\x98\xBA");  // ☺
+    EXPECT_EQ(glyph_utf8(0x7F), "\xE2\x8C\x82");  // ⌂
+    EXPECT_EQ(glyph_utf8(0xDB), "\xE2\x96\x88");  // █
     EXPECT_EQ(glyph_utf8('A'), "A");
     EXPECT_EQ(glyph_utf8(0x00), " ");
 }

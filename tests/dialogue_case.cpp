@@ -11,7 +11,7 @@ namespace velorim::testing {
 namespace {
 
 const std::map<std::string, KeyStroke, std::less<>> NAMED_KEYS{
-    {"F1", {0, 0x3B}}, {"F10", {0, 0x44}}, {"UP", {0, 0x48}},
+    {"F1", {0, 0x3B}},   {"F10", {0, 0x44}},    {"UP", {0, 0x48}},
     {"LEFT", {0, 0x4B}}, {"DELETE", {0, 0x53}}, {"BREAK", {0, 0x00}},
 };
 
@@ -20,17 +20,22 @@ const std::map<std::string, KeyStroke, std::less<>> NAMED_KEYS{
 KeyStroke escaped(std::string_view script, std::size_t& i) {
     const char c = script.at(++i);
     switch (c) {
-    case 'r': return {13, 0x1C};
-    case 'e': return {27, 0x01};
-    case 'b': return {8, 0x0E};
-    case '\\':
-    case '<': return {static_cast<std::uint8_t>(c), 0};
-    case 'x': {
-        const std::string hex(script.substr(i + 1, 2));
-        i += 2;
-        return {static_cast<std::uint8_t>(std::stoi(hex, nullptr, 16)), 0};
-    }
-    default: bad("unknown escape \\" + std::string(1, c));
+        case 'r':
+            return {13, 0x1C};
+        case 'e':
+            return {27, 0x01};
+        case 'b':
+            return {8, 0x0E};
+        case '\\':
+        case '<':
+            return {static_cast<std::uint8_t>(c), 0};
+        case 'x': {
+            const std::string hex(script.substr(i + 1, 2));
+            i += 2;
+            return {static_cast<std::uint8_t>(std::stoi(hex, nullptr, 16)), 0};
+        }
+        default:
+            bad("unknown escape \\" + std::string(1, c));
     }
 }
 
@@ -63,9 +68,12 @@ DialogueCase read_dialogue_case(const std::filesystem::path& file) {
     bool in_screen = false;
     for (std::string line; std::getline(in, line);) {
         if (in_screen) {
-            if (line == "end") in_screen = false;
-            else if (!line.empty() && line[0] == '|') c.screen.push_back(line.substr(1));
-            else bad(file.string() + ": screen row without '|': " + line);
+            if (line == "end")
+                in_screen = false;
+            else if (!line.empty() && line[0] == '|')
+                c.screen.push_back(line.substr(1));
+            else
+                bad(file.string() + ": screen row without '|': " + line);
             continue;
         }
         if (line.empty() || line[0] == '#') continue;
@@ -73,7 +81,8 @@ DialogueCase read_dialogue_case(const std::filesystem::path& file) {
         std::string word;
         words >> word;
         if (word == "keys") {
-            const auto more = parse_keys(std::string_view(line).substr(std::min<std::size_t>(5, line.size())));
+            const auto more =
+                parse_keys(std::string_view(line).substr(std::min<std::size_t>(5, line.size())));
             c.keys.insert(c.keys.end(), more.begin(), more.end());
         } else if (word == "status") {
             c.status.emplace();

@@ -72,7 +72,8 @@ TEST_P(DialogueCases, WaitOnlyWhereTheyNameIt) {
     EXPECT_EQ(sc.keys.left() == 0, c.waits);
 }
 
-INSTANTIATE_TEST_SUITE_P(Files, DialogueCases, ::testing::ValuesIn(testing::read_dialogue_cases(DIALOGUE_CASES_DIR)),
+INSTANTIATE_TEST_SUITE_P(Files, DialogueCases,
+                         ::testing::ValuesIn(testing::read_dialogue_cases(DIALOGUE_CASES_DIR)),
                          [](const auto& test_info) { return test_info.param.name; });
 
 // Any key ends the banner's wait and is not seen by the year entry.
@@ -87,15 +88,17 @@ TEST_P(BannerWait, EndsOnAnyKeyAndSwallowsIt) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Keys, BannerWait,
-                         ::testing::Values("x", " ", "\\r", "\\e", "<F1>", "<F10>", "<UP>",
-                                           "<LEFT>", "\\x03", "<BREAK>", "\\xFF"));
+                         ::testing::Values("x", " ", "\\r", "\\e", "<F1>", "<F10>", "<UP>", "<LEFT>", "\\x03",
+                                           "<BREAK>", "\\xFF"));
 
 TEST(YearRange, IsInclusiveAndTestedOnTheReal) {
-    struct Case { Real year; bool accepted; };
-    for (const Case c : {Case{1880, true}, Case{2036, true}, Case{1880.25F, true},
-                         Case{2035.5F, true}, Case{1879, false}, Case{2037, false},
-                         Case{1879.5F, false}, Case{2036.5F, false}, Case{0, false},
-                         Case{-2000, false}, Case{1.7014118E+38F, false}})
+    struct Case {
+        Real year;
+        bool accepted;
+    };
+    for (const Case c : {Case{1880, true}, Case{2036, true}, Case{1880.25F, true}, Case{2035.5F, true},
+                         Case{1879, false}, Case{2037, false}, Case{1879.5F, false}, Case{2036.5F, false},
+                         Case{0, false}, Case{-2000, false}, Case{1.7014118E+38F, false}})
         EXPECT_EQ(year_in_range(c.year), c.accepted) << c.year;
 }
 

@@ -1,9 +1,8 @@
 // The console probe on a real pseudo-terminal: what the user sees in a
 // terminal emulator, the modes the terminal is left in, and how the program
 // ends, for every way out.
-#include <signal.h>
-
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <ostream>
 #include <string>
@@ -50,7 +49,8 @@ bool shows(PtySession& session, const std::vector<std::string>& rows) {
 
 // A probe started and showing its first screen.
 struct Probe {
-    explicit Probe(const PtyOptions& options = {}) : rows(options.rows), columns(options.columns), session(PROBE, options) {}
+    explicit Probe(const PtyOptions& options = {})
+        : rows(options.rows), columns(options.columns), session(PROBE, options) {}
     int rows;
     int columns;
     PtySession session;
@@ -70,12 +70,9 @@ struct WayOut {
 void PrintTo(const WayOut& value, std::ostream* out) { *out << value.name; }
 
 const WayOut WAYS_OUT[] = {
-    {"normal_end", "q", 0, {true, 0, 0}},
-    {"error_report", "e", 0, {true, 6, 0}},
-    {"exception", "t", 0, {true, 70, 0}},
-    {"sigterm", "", SIGTERM, {false, -1, SIGTERM}},
-    {"sighup", "", SIGHUP, {false, -1, SIGHUP}},
-    {"sigint", "", SIGINT, {false, -1, SIGINT}},
+    {"normal_end", "q", 0, {true, 0, 0}},           {"error_report", "e", 0, {true, 6, 0}},
+    {"exception", "t", 0, {true, 70, 0}},           {"sigterm", "", SIGTERM, {false, -1, SIGTERM}},
+    {"sighup", "", SIGHUP, {false, -1, SIGHUP}},    {"sigint", "", SIGINT, {false, -1, SIGINT}},
     {"sigquit", "", SIGQUIT, {false, -1, SIGQUIT}},
 };
 
@@ -189,7 +186,8 @@ TEST_P(TerminalSizes, ShowTheScreenFromTheTopLeft) {
 
 INSTANTIATE_TEST_SUITE_P(Console, TerminalSizes, ::testing::Values(Size{25, 80}, Size{40, 132}, Size{26, 81}),
                          [](const auto& test) {
-                             return std::to_string(test.param.columns) + "x" + std::to_string(test.param.rows);
+                             return std::to_string(test.param.columns) + "x" +
+                                    std::to_string(test.param.rows);
                          });
 
 TEST(TerminalResize, SmallerShowsWhatFitsAndGrowingBackShowsAll) {
@@ -198,7 +196,8 @@ TEST(TerminalResize, SmallerShowsWhatFitsAndGrowingBackShowsAll) {
     probe.session.type("ab");
     ASSERT_TRUE(probe.session.wait_until(
         [&] { return probe.session.row(FIRST_KEY_ROW + 1).substr(0, 7) == "key 62 "; }));
-    const std::vector<std::string> keys{probe.session.row(FIRST_KEY_ROW), probe.session.row(FIRST_KEY_ROW + 1)};
+    const std::vector<std::string> keys{probe.session.row(FIRST_KEY_ROW),
+                                        probe.session.row(FIRST_KEY_ROW + 1)};
 
     probe.session.resize(5, 40);
     EXPECT_TRUE(shows(probe.session, expected_rows(5, 40, keys)));
@@ -245,8 +244,9 @@ struct TypedKey {
 void PrintTo(const TypedKey& value, std::ostream* out) { *out << value.name; }
 
 const TypedKey CONTROL_KEYS[] = {
-    {"ctrl_c", "\x03", "key 03 "},        {"ctrl_z", "\x1a", "key 1A "},       {"ctrl_s", "\x13", "key 13 "},
-    {"ctrl_q", "\x11", "key 11 "},        {"ctrl_backslash", "\x1c", "key 1C "}, {"ctrl_v", "\x16", "key 16 "},
+    {"ctrl_c", "\x03", "key 03 "},         {"ctrl_z", "\x1a", "key 1A "},
+    {"ctrl_s", "\x13", "key 13 "},         {"ctrl_q", "\x11", "key 11 "},
+    {"ctrl_backslash", "\x1c", "key 1C "}, {"ctrl_v", "\x16", "key 16 "},
     {"carriage_return", "\r", "key 0D "},
 };
 
@@ -257,9 +257,9 @@ TEST_P(ControlKeys, ArriveAsKeysAndTheProgramGoesOn) {
     ASSERT_TRUE(probe.ready());
     probe.session.type(GetParam().bytes);
     probe.session.type("x");
-    ASSERT_TRUE(probe.session.wait_until(
-        [&] { return probe.session.row(FIRST_KEY_ROW + 1).substr(0, 7) == "key 78 "; }))
-        << probe.session.output();
+    ASSERT_TRUE(probe.session.wait_until([&] {
+        return probe.session.row(FIRST_KEY_ROW + 1).substr(0, 7) == "key 78 ";
+    })) << probe.session.output();
     EXPECT_EQ(probe.session.row(FIRST_KEY_ROW).substr(0, 7), GetParam().shown);
     probe.session.type("q");
     const std::optional<ProcessEnd> end = probe.session.wait_for_end();
@@ -331,8 +331,8 @@ TEST(StopAndContinue, GivesTheTerminalBackWhileStoppedAndRedrawsAfter) {
     expect_raw_modes(probe.session.modes());
 
     probe.session.type("x");
-    EXPECT_TRUE(probe.session.wait_until(
-        [&] { return probe.session.row(FIRST_KEY_ROW).substr(0, 7) == "key 78 "; }));
+    EXPECT_TRUE(
+        probe.session.wait_until([&] { return probe.session.row(FIRST_KEY_ROW).substr(0, 7) == "key 78 "; }));
     probe.session.type("q");
     const std::optional<ProcessEnd> end = probe.session.wait_for_end();
     ASSERT_TRUE(end.has_value());
@@ -378,7 +378,8 @@ class PlainOutput : public ::testing::TestWithParam<PlainRun> {};
 
 TEST_P(PlainOutput, HasNoControlSequence) {
     const PlainRun& run = GetParam();
-    const PipedRun result = run_piped("printf '" + std::string(run.input) + "' | TERM=xterm-256color " + PROBE);
+    const PipedRun result =
+        run_piped("printf '" + std::string(run.input) + "' | TERM=xterm-256color " + PROBE);
     EXPECT_EQ(result.status, run.status);
     EXPECT_EQ(result.output.find('\x1b'), std::string::npos) << result.output;
     std::size_t at = 0;
@@ -393,7 +394,8 @@ INSTANTIATE_TEST_SUITE_P(Console, PlainOutput, ::testing::ValuesIn(PLAIN_RUNS),
 
 TEST(PlainOutput, CrLfCountsAsOneEnter) {
     const PipedRun result = run_piped("printf 'x\\r\\nq' | " + PROBE);
-    EXPECT_EQ(result.output.find("key 0D", result.output.find("key 0D") + 1), std::string::npos) << result.output;
+    EXPECT_EQ(result.output.find("key 0D", result.output.find("key 0D") + 1), std::string::npos)
+        << result.output;
 }
 
 // TERM=dumb on a terminal: single keys in, plain text out (the last screen,
@@ -423,7 +425,8 @@ TEST(PipedOutput, GetsPlainTextWhileKeysComeFromTheTerminal) {
     const std::optional<ProcessEnd> end = probe.session.wait_for_end();
     ASSERT_TRUE(end.has_value());
     EXPECT_EQ(end->status, 0);
-    ASSERT_TRUE(probe.session.wait_until([&] { return probe.session.piped_output().find("key 78 ") != std::string::npos; }));
+    ASSERT_TRUE(probe.session.wait_until(
+        [&] { return probe.session.piped_output().find("key 78 ") != std::string::npos; }));
     EXPECT_EQ(probe.session.piped_output().find('\x1b'), std::string::npos);
     EXPECT_EQ(probe.session.output(), "") << "nothing echoed, nothing drawn on the terminal";
     expect_same_modes(probe.session.modes(), probe.session.modes_at_start());

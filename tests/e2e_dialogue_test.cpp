@@ -5,10 +5,9 @@
 // runs that only a real terminal shows come after: keys typed before the
 // program has taken the terminal, keys the terminal would otherwise act on,
 // and the one scripted session that the README shows.
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <termios.h>
-
-#include <gtest/gtest.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -100,9 +99,11 @@ class CasesOnATerminal : public ::testing::TestWithParam<DialogueCase> {};
 // a signal then ends it and the terminal's modes come back.
 void check_waiting(PtySession& session, const DialogueCase& c) {
     const std::vector<std::string> expected = expected_rows(c);
-    const bool shown = session.wait_until([&] { return shown_rows(session, ROWS) == expected && cursor_at(session, c); });
+    const bool shown =
+        session.wait_until([&] { return shown_rows(session, ROWS) == expected && cursor_at(session, c); });
     expect_rows(session, expected);
-    ASSERT_TRUE(shown) << "cursor at " << session.screen().cursor_row() << "," << session.screen().cursor_column();
+    ASSERT_TRUE(shown) << "cursor at " << session.screen().cursor_row() << ","
+                       << session.screen().cursor_column();
     if (c.cursor_visible) {
         EXPECT_EQ(session.screen().cursor_visible(), *c.cursor_visible);
     }
@@ -145,7 +146,8 @@ TEST_P(CasesOnATerminal, ShowTheirScreen) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Files, CasesOnATerminal, ::testing::ValuesIn(read_dialogue_cases(DIALOGUE_CASES_DIR)),
+INSTANTIATE_TEST_SUITE_P(Files, CasesOnATerminal,
+                         ::testing::ValuesIn(read_dialogue_cases(DIALOGUE_CASES_DIR)),
                          [](const auto& test) { return test.param.name; });
 
 // ---------------------------------------------------------------------------
@@ -157,7 +159,8 @@ std::string printf_format(std::string_view bytes) {
     std::string format;
     for (const char byte : bytes) {
         char escape[8];
-        std::snprintf(escape, sizeof escape, "\\%03o", static_cast<unsigned>(static_cast<unsigned char>(byte)));
+        std::snprintf(escape, sizeof escape, "\\%03o",
+                      static_cast<unsigned>(static_cast<unsigned char>(byte)));
         format += escape;
     }
     return format;
@@ -194,7 +197,8 @@ INSTANTIATE_TEST_SUITE_P(Files, CasesFromAPipe, ::testing::ValuesIn(read_dialogu
 const char* const SESSION = "printf ' 1999\\r12\\r25\\r2\\r' | ";
 
 std::string session_text() {
-    return joined_lines(named_case("banner").screen) + "\f\n" + joined_lines(named_case("accepted_1999_12_25").screen);
+    return joined_lines(named_case("banner").screen) + "\f\n" +
+           joined_lines(named_case("accepted_1999_12_25").screen);
 }
 
 TEST(PlainText, ScriptedSessionShowsTheBannerAndTheLastScreen) {
@@ -249,8 +253,8 @@ struct BannerKey {
 void PrintTo(const BannerKey& value, std::ostream* out) { *out << value.name; }
 
 constexpr BannerKey BANNER_KEYS[] = {
-    {"ctrl_c", "\x03"}, {"ctrl_z", "\x1a"},      {"ctrl_backslash", "\x1c"}, {"f1", "\x1bOP"},
-    {"f10", "\x1b[21~"}, {"up", "\x1b[A"},       {"left", "\x1b[D"},       {"enter", "\r"},
+    {"ctrl_c", "\x03"},  {"ctrl_z", "\x1a"}, {"ctrl_backslash", "\x1c"}, {"f1", "\x1bOP"},
+    {"f10", "\x1b[21~"}, {"up", "\x1b[A"},   {"left", "\x1b[D"},         {"enter", "\r"},
 };
 
 class BannerWait : public ::testing::TestWithParam<BannerKey> {};

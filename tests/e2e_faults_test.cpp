@@ -3,11 +3,10 @@
 // resizes mid-dialogue, the end of the input and outputs that go away. Each
 // ends the program, without a hang or a busy loop, with the terminal given
 // back as it was found; a stop and a resize redraw the whole screen.
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/syscall.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -38,8 +37,16 @@ const std::string HYPHENS_40(40, '-');
 
 // The screen of an answered question with "3" typed at the choice prompt.
 const std::vector<std::string> ANSWERED_ROWS{
-    "ann\u00E9e? 1999", "mois? 12", "jour? 25", "samedi", "", "", HYPHENS_40,
-    "Voulez vous trouver un autre jour?", HYPHENS_40, "OUI (1) , NON (2) ? 3",
+    "ann\u00E9e? 1999",
+    "mois? 12",
+    "jour? 25",
+    "samedi",
+    "",
+    "",
+    HYPHENS_40,
+    "Voulez vous trouver un autre jour?",
+    HYPHENS_40,
+    "OUI (1) , NON (2) ? 3",
 };
 
 // The CPU time a live process has used so far (/proc/<pid>/stat).
@@ -72,7 +79,8 @@ long long bytes_written(pid_t pid) {
 }
 
 // Waits with a deadline, without reading the program's output.
-bool wait_without_reading(const std::function<bool()>& done, std::chrono::milliseconds timeout = PTY_TIMEOUT) {
+bool wait_without_reading(const std::function<bool()>& done,
+                          std::chrono::milliseconds timeout = PTY_TIMEOUT) {
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     while (!done()) {
         if (std::chrono::steady_clock::now() > deadline) return false;
@@ -156,7 +164,8 @@ TEST_P(HangUp, EndsTheProgramSoonAndWithoutSpinning) {
         for (int redraws = 0; redraws < 500 && !blocked_in_write(pid); ++redraws) {
             const long long before = bytes_written(pid);
             run.session.send_signal(SIGWINCH);
-            ASSERT_TRUE(wait_without_reading([&] { return bytes_written(pid) > before || blocked_in_write(pid); }));
+            ASSERT_TRUE(
+                wait_without_reading([&] { return bytes_written(pid) > before || blocked_in_write(pid); }));
         }
         ASSERT_TRUE(blocked_in_write(pid));
     } else {
@@ -350,8 +359,8 @@ TEST_P(BrokenPipes, IntoHeadEndTheProgram) {
     const std::string status_file = std::string(directory_template) + "/status";
     std::string keys = "x";
     for (int i = 0; i < 400; ++i) keys += "\\n1\\n";  // a refused year, then the choice 1: a new screen
-    const std::string command = "printf '" + keys + "' | { " + c.before + " timeout 10 " + VELORIM + "; echo $? > " +
-                                status_file + "; } | head -c 1";
+    const std::string command = "printf '" + keys + "' | { " + c.before + " timeout 10 " + VELORIM +
+                                "; echo $? > " + status_file + "; } | head -c 1";
     const PipedRun result = run_piped(command);
     EXPECT_EQ(result.output.size(), 1u);
     std::ifstream file(status_file);
@@ -363,10 +372,11 @@ TEST_P(BrokenPipes, IntoHeadEndTheProgram) {
         << "status " << status << " (124 is a hang)";
 }
 
-INSTANTIATE_TEST_SUITE_P(Velorim, BrokenPipes,
-                         ::testing::Values(BrokenPipe{"sigpipe_default", "", {128 + SIGPIPE, EXIT_OUTPUT_LOST}},
-                                           BrokenPipe{"sigpipe_ignored", "trap '' PIPE;", {EXIT_OUTPUT_LOST}}),
-                         [](const auto& test) { return std::string(test.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Velorim, BrokenPipes,
+    ::testing::Values(BrokenPipe{"sigpipe_default", "", {128 + SIGPIPE, EXIT_OUTPUT_LOST}},
+                      BrokenPipe{"sigpipe_ignored", "trap '' PIPE;", {EXIT_OUTPUT_LOST}}),
+    [](const auto& test) { return std::string(test.param.name); });
 
 // Keys from the terminal, the screens into a pipe whose reader is gone: the
 // first screen written fails, the program ends and gives the modes back.

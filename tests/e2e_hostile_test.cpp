@@ -110,7 +110,8 @@ std::vector<std::string> key_sequences() {
 std::vector<std::string> cut_sequences() {
     std::set<std::string> cuts;
     for (const std::string& sequence : key_sequences())
-        for (std::size_t length = 2; length < sequence.size(); ++length) cuts.insert(sequence.substr(0, length));
+        for (std::size_t length = 2; length < sequence.size(); ++length)
+            cuts.insert(sequence.substr(0, length));
     cuts.erase("\x1b\x1b");
     return {cuts.begin(), cuts.end()};
 }
@@ -133,7 +134,8 @@ TEST(CutSequences, DecodeAsOneKeyWithoutACharacter) {
             std::vector<std::uint8_t> codes;
             for (const KeyStroke& key : keys) codes.push_back(key.code);
             const bool esc_first = after.empty() && (cut == "\x1b\x1b[" || cut == "\x1b\x1bO");
-            std::vector<std::uint8_t> expected = esc_first ? std::vector<std::uint8_t>{0x1B, 0} : std::vector<std::uint8_t>{0};
+            std::vector<std::uint8_t> expected =
+                esc_first ? std::vector<std::uint8_t>{0x1B, 0} : std::vector<std::uint8_t>{0};
             if (!after.empty()) expected.push_back(0);
             EXPECT_EQ(codes, expected) << ::testing::PrintToString(cut + after);
             if (!after.empty() && !keys.empty()) {
@@ -160,8 +162,10 @@ TEST(CutSequences, TypedAtThePromptShowOneEmptyCellEach) {
         run.session.type(typed);
         const std::vector<std::string> rows = rows_of(cells);
         ASSERT_TRUE(run.shows(rows)) << "batch from " << ::testing::PrintToString(cuts[first]) << "\n"
-                                     << run.session.row(1) << "\n" << run.session.row(2);
-        ASSERT_TRUE(run.cursor_at(static_cast<int>(cells.size() / 80) + 1, static_cast<int>(cells.size() % 80) + 1));
+                                     << run.session.row(1) << "\n"
+                                     << run.session.row(2);
+        ASSERT_TRUE(
+            run.cursor_at(static_cast<int>(cells.size() / 80) + 1, static_cast<int>(cells.size() % 80) + 1));
         ASSERT_TRUE(run.erase_entry());
     }
     finish_and_audit(run);
@@ -172,8 +176,8 @@ TEST(CutSequences, TypedAtThePromptShowOneEmptyCellEach) {
 // an Esc of their own, left out).
 TEST(CutSequences, FollowedByNothingAreSettledAsOneEmptyCell) {
     const std::vector<std::string> cuts{
-        "\x1b[", "\x1bO", "\x1b[[", "\x1b[2", "\x1b[24;", "\x1b[24;16", "\x1b[1;5", "\x1bO1;", "\x1bO5",
-        "\x1b\x1b[3;", "\x1b\x1b[[", "\x1b\x1bO1;",
+        "\x1b[",    "\x1bO",   "\x1b[[", "\x1b[2",      "\x1b[24;",   "\x1b[24;16",
+        "\x1b[1;5", "\x1bO1;", "\x1bO5", "\x1b\x1b[3;", "\x1b\x1b[[", "\x1b\x1bO1;",
     };
     VelorimRun run;
     ASSERT_TRUE(run.at_year_prompt());
@@ -334,7 +338,9 @@ TEST(InvalidUtf8Typed, ShowOneCellPerKey) {
     for (const Utf8Case& c : UTF8_CASES) {
         run.session.type("<" + c.bytes + ">");
         cells = cells + cells_of("<" + c.shown + ">");
-        ASSERT_TRUE(run.shows(rows_of(cells))) << c.name << "\n" << run.session.row(1) << "\n" << run.session.row(2);
+        ASSERT_TRUE(run.shows(rows_of(cells))) << c.name << "\n"
+                                               << run.session.row(1) << "\n"
+                                               << run.session.row(2);
     }
     run.session.type("\xe2\x82");
     const int next = static_cast<int>(cells.size()) + 1;  // cells before the cursor

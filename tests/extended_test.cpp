@@ -125,8 +125,7 @@ class ExtendedRounding : public ::testing::TestWithParam<Operation> {};
 TEST_P(ExtendedRounding, GivesTheNearestValueTiesToEven) {
     const Operation& c = GetParam();
     const Extended result = c.op == '*' ? c.left * c.right : c.left / c.right;
-    expect_fields(result, c.expected.is_negative(), c.expected.biased_exponent(),
-                  c.expected.significand());
+    expect_fields(result, c.expected.is_negative(), c.expected.biased_exponent(), c.expected.significand());
 }
 
 Extended n(std::uint64_t value) { return Extended::from_uint64(value); }

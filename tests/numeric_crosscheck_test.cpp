@@ -31,7 +31,8 @@ using testing::extended_from_long_double;
 long double to_long_double(const Extended& value) {
     unsigned char bytes[sizeof(long double)] = {};
     const std::uint64_t significand = value.significand();
-    const auto top = static_cast<std::uint16_t>(value.biased_exponent() | (value.is_negative() ? 0x8000U : 0U));
+    const auto top =
+        static_cast<std::uint16_t>(value.biased_exponent() | (value.is_negative() ? 0x8000U : 0U));
     std::memcpy(bytes, &significand, 8);
     std::memcpy(bytes + 8, &top, 2);
     long double result = 0;
@@ -111,7 +112,7 @@ TEST(X87Crosscheck, NeedsTheExtendedLongDouble) { GTEST_SKIP() << "long double i
 
 struct KeptEntry {
     const char* line;
-    Real value;            // what the reader gives
+    Real value;              // what the reader gives
     Real correctly_rounded;  // the Real nearest to the text (infinity: beyond the Reals)
 };
 
@@ -132,23 +133,22 @@ TEST_P(NotCorrectlyRounded, KeepsTheReadersOwnValue) {
     EXPECT_EQ(bits(std::strtof(text.c_str(), nullptr)), bits(entry.correctly_rounded));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, NotCorrectlyRounded,
-    ::testing::Values(
-        // The 19th and later digits are dropped: the midpoint 2^24 + 1 is a tie.
-        KeptEntry{"16777217.00000000001", 0x1p24F, 0x1.000002p24F},
-        KeptEntry{"-16777217.000000000000000000001", -0x1p24F, -0x1.000002p24F},
-        KeptEntry{"+20387266648013275.15d+3", 0x1.1aee1ep+64F, 0x1.1aee2p+64F},
-        // The exact threshold of overflow, seen through 18 digits.
-        KeptEntry{"340282356779733661637539395458142568448", FLT_MAX, HUGE_VALF},
-        // 18 digits or fewer, an exact power of ten: the product rounded to
-        // 64 bits lands on a midpoint between two Reals.
-        KeptEntry{"31570930328916.7118D+12", 0x1.a1d678p+84F, 0x1.a1d67ap+84F},
-        KeptEntry{"780999856970407084.d3", 0x1.52b468p+69F, 0x1.52b466p+69F},
-        KeptEntry{"455799068237531193.E+9", 0x1.790734p+88F, 0x1.790736p+88F},
-        // A power of ten that is itself rounded, then the quotient.
-        KeptEntry{"+869035389959835983e-53", 0x1.71a594p-117F, 0x1.71a592p-117F}),
-    [](const auto& param_info) { return "entry_" + std::to_string(param_info.index); });
+INSTANTIATE_TEST_SUITE_P(Cases, NotCorrectlyRounded,
+                         ::testing::Values(
+                             // The 19th and later digits are dropped: the midpoint 2^24 + 1 is a tie.
+                             KeptEntry{"16777217.00000000001", 0x1p24F, 0x1.000002p24F},
+                             KeptEntry{"-16777217.000000000000000000001", -0x1p24F, -0x1.000002p24F},
+                             KeptEntry{"+20387266648013275.15d+3", 0x1.1aee1ep+64F, 0x1.1aee2p+64F},
+                             // The exact threshold of overflow, seen through 18 digits.
+                             KeptEntry{"340282356779733661637539395458142568448", FLT_MAX, HUGE_VALF},
+                             // 18 digits or fewer, an exact power of ten: the product rounded to
+                             // 64 bits lands on a midpoint between two Reals.
+                             KeptEntry{"31570930328916.7118D+12", 0x1.a1d678p+84F, 0x1.a1d67ap+84F},
+                             KeptEntry{"780999856970407084.d3", 0x1.52b468p+69F, 0x1.52b466p+69F},
+                             KeptEntry{"455799068237531193.E+9", 0x1.790734p+88F, 0x1.790736p+88F},
+                             // A power of ten that is itself rounded, then the quotient.
+                             KeptEntry{"+869035389959835983e-53", 0x1.71a594p-117F, 0x1.71a592p-117F}),
+                         [](const auto& param_info) { return "entry_" + std::to_string(param_info.index); });
 
 }  // namespace
 }  // namespace velorim

@@ -76,22 +76,24 @@ const std::string PROMPT = "ann\202e? ";
 
 INSTANTIATE_TEST_SUITE_P(
     Keys, TypedEntry,
-    ::testing::Values(
-        TypedCase{"plain", typed("1999"), PROMPT + "1999", 1999.0f},
-        TypedCase{"empty", {}, "ann\202e?", 0.0f},
-        TypedCase{"backspace", typed("12\b3"), PROMPT + "13", 13.0f},
-        TypedCase{"ctrl_h_on_empty", typed("\b\b7"), PROMPT + "7", 7.0f},
-        TypedCase{"left_arrow", typed("45") + std::vector{LEFT} + typed("6"), PROMPT + "46", 46.0f},
-        TypedCase{"left_on_empty", std::vector{LEFT, LEFT} + typed("8"), PROMPT + "8", 8.0f},
-        TypedCase{"esc_clears_all", typed("1234\03356"), PROMPT + "56", 56.0f},
-        TypedCase{"esc_on_empty", typed("\0339"), PROMPT + "9", 9.0f},
-        // A key without a character is stored as 0 and shown as an empty cell.
-        TypedCase{"arrow_before_digits", std::vector{UP} + typed("12"), PROMPT + std::string(1, '\0') + "12", 0.0f},
-        TypedCase{"f1_after_digits", typed("12") + std::vector{F1} + typed("3"), PROMPT + "12" + std::string(1, '\0') + "3", 12.0f},
-        TypedCase{"tab_is_a_blank", typed("\t12"), PROMPT + "\t12", 12.0f},
-        TypedCase{"ctrl_enter_is_a_blank", typed("\n12"), PROMPT + "\n12", 12.0f},
-        TypedCase{"ctrl_c_is_stored", typed("\00312"), PROMPT + "\00312", 0.0f},
-        TypedCase{"text_after_the_number", typed("1990abc"), PROMPT + "1990abc", 1990.0f}),
+    ::testing::Values(TypedCase{"plain", typed("1999"), PROMPT + "1999", 1999.0f},
+                      TypedCase{"empty", {}, "ann\202e?", 0.0f},
+                      TypedCase{"backspace", typed("12\b3"), PROMPT + "13", 13.0f},
+                      TypedCase{"ctrl_h_on_empty", typed("\b\b7"), PROMPT + "7", 7.0f},
+                      TypedCase{"left_arrow", typed("45") + std::vector{LEFT} + typed("6"), PROMPT + "46",
+                                46.0f},
+                      TypedCase{"left_on_empty", std::vector{LEFT, LEFT} + typed("8"), PROMPT + "8", 8.0f},
+                      TypedCase{"esc_clears_all", typed("1234\03356"), PROMPT + "56", 56.0f},
+                      TypedCase{"esc_on_empty", typed("\0339"), PROMPT + "9", 9.0f},
+                      // A key without a character is stored as 0 and shown as an empty cell.
+                      TypedCase{"arrow_before_digits", std::vector{UP} + typed("12"),
+                                PROMPT + std::string(1, '\0') + "12", 0.0f},
+                      TypedCase{"f1_after_digits", typed("12") + std::vector{F1} + typed("3"),
+                                PROMPT + "12" + std::string(1, '\0') + "3", 12.0f},
+                      TypedCase{"tab_is_a_blank", typed("\t12"), PROMPT + "\t12", 12.0f},
+                      TypedCase{"ctrl_enter_is_a_blank", typed("\n12"), PROMPT + "\n12", 12.0f},
+                      TypedCase{"ctrl_c_is_stored", typed("\00312"), PROMPT + "\00312", 0.0f},
+                      TypedCase{"text_after_the_number", typed("1990abc"), PROMPT + "1990abc", 1990.0f}),
     [](const auto& test) { return std::string(test.param.name); });
 
 TEST(NumericEntry, EscErasesEveryCellAndTheCursorReturnsBehindThePrompt) {
@@ -130,7 +132,7 @@ TEST(NumericEntry, ErasingTheLastCellOfTheWindowScrollsFirst) {
     Real value = 0;
     sc.run([&](Console& c) {
         for (int i = 0; i < 23; ++i) c.end_line();  // the cursor on row 24
-        value = input_number(c, "ann\202e", 1);  // 7 + 73 cells fill row 24
+        value = input_number(c, "ann\202e", 1);     // 7 + 73 cells fill row 24
     });
     const TextScreen& s = sc.console.screen();
     EXPECT_EQ(s.scroll_count(), 1u);  // the pending scroll, before the step back

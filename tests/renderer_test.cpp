@@ -53,8 +53,7 @@ struct TerminalSetup {
 };
 
 void PrintTo(const TerminalSetup& s, std::ostream* os) {
-    *os << s.size.rows << "x" << s.size.columns << (s.onlcr ? " onlcr" : "")
-        << (s.repeat ? " rep" : "");
+    *os << s.size.rows << "x" << s.size.columns << (s.onlcr ? " onlcr" : "") << (s.repeat ? " rep" : "");
 }
 
 class RenderedScreen {
@@ -103,9 +102,7 @@ public:
     }
 
 private:
-    void feed(const std::string& bytes) {
-        terminal_.feed(setup_.onlcr ? through_onlcr(bytes) : bytes);
-    }
+    void feed(const std::string& bytes) { terminal_.feed(setup_.onlcr ? through_onlcr(bytes) : bytes); }
 
     TerminalSetup setup_;
     Renderer renderer_;
@@ -218,19 +215,16 @@ TEST_P(RendererOnTerminal, ShrinkingAndGrowingBackShowsTheWholeScreen) {
 }
 
 const TerminalSetup SETUPS[] = {
-    {{25, 80}, false, false}, {{25, 80}, true, false},  {{25, 80}, false, true},
-    {{40, 132}, false, false}, {{30, 100}, true, true}, {{24, 80}, false, false},
-    {{20, 60}, true, false},  {{10, 40}, false, true},  {{3, 10}, false, false},
-    {{1, 1}, false, false},
+    {{25, 80}, false, false}, {{25, 80}, true, false},  {{25, 80}, false, true}, {{40, 132}, false, false},
+    {{30, 100}, true, true},  {{24, 80}, false, false}, {{20, 60}, true, false}, {{10, 40}, false, true},
+    {{3, 10}, false, false},  {{1, 1}, false, false},
 };
 
-INSTANTIATE_TEST_SUITE_P(Sizes, RendererOnTerminal, ::testing::ValuesIn(SETUPS),
-                         [](const auto& param_info) {
-                             const TerminalSetup& s = param_info.param;
-                             return std::to_string(s.size.rows) + "x" +
-                                    std::to_string(s.size.columns) + (s.onlcr ? "_onlcr" : "") +
-                                    (s.repeat ? "_rep" : "");
-                         });
+INSTANTIATE_TEST_SUITE_P(Sizes, RendererOnTerminal, ::testing::ValuesIn(SETUPS), [](const auto& param_info) {
+    const TerminalSetup& s = param_info.param;
+    return std::to_string(s.size.rows) + "x" + std::to_string(s.size.columns) + (s.onlcr ? "_onlcr" : "") +
+           (s.repeat ? "_rep" : "");
+});
 
 TEST(RendererOnTerminal, EveryCodeShowsAsItsGlyphAndTouchesNoState) {
     RenderedScreen t({{25, 80}, false, false});
@@ -299,37 +293,77 @@ TEST_P(RendererBytes, ChangeCostsExactly) {
 }
 
 const BytesCase BYTES_CASES[] = {
-    {"TypedCharacterAlone", [](TextScreen& s) { shown(s); s.write_text("ann\202e? "); },
+    {"TypedCharacterAlone",
+     [](TextScreen& s) {
+         shown(s);
+         s.write_text("ann\202e? ");
+     },
      [](TextScreen& s) { s.write_text("1"); }, "1"},
     {"NothingChanged", [](TextScreen& s) { s.write_text("abc"); }, [](TextScreen&) {}, ""},
     {"HiddenCursorFollowsTheScreenCursor", [](TextScreen& s) { s.write_text("abc"); },
-     [](TextScreen& s) { s.end_line(); s.cursor_back(); s.cursor_back(); }, "\x1b[79G"},
-    {"EraseStepBack", [](TextScreen& s) { shown(s); s.write_text("12"); },
+     [](TextScreen& s) {
+         s.end_line();
+         s.cursor_back();
+         s.cursor_back();
+     },
+     "\x1b[79G"},
+    {"EraseStepBack",
+     [](TextScreen& s) {
+         shown(s);
+         s.write_text("12");
+     },
      [](TextScreen& s) { s.cursor_back(); }, "\b"},
-    {"EraseStepBlank", [](TextScreen& s) { shown(s); s.write_text("12"); s.cursor_back(); },
+    {"EraseStepBlank",
+     [](TextScreen& s) {
+         shown(s);
+         s.write_text("12");
+         s.cursor_back();
+     },
      [](TextScreen& s) { s.write_text(" "); }, " "},
     {"NextRow", [](TextScreen& s) { s.write_text("abc"); },
-     [](TextScreen& s) { s.end_line(); s.print_text("def"); }, "\n\rdef"},
+     [](TextScreen& s) {
+         s.end_line();
+         s.print_text("def");
+     },
+     "\n\rdef"},
     {"OneRowScrollUsesTheRegion", numbered_rows,
-     [](TextScreen& s) { s.end_line(); s.write_text("x"); },
+     [](TextScreen& s) {
+         s.end_line();
+         s.write_text("x");
+     },
      "\x1b[1;24r\x1b[24H\n\x1b[r\x1b[24Hx"},
     {"ShowCursorInPlace", [](TextScreen& s) { s.write_text("abc"); }, shown, "\x1b[?25h"},
-    {"HideCursor", [](TextScreen& s) { shown(s); s.write_text("abc"); },
+    {"HideCursor",
+     [](TextScreen& s) {
+         shown(s);
+         s.write_text("abc");
+     },
      [](TextScreen& s) { s.set_cursor_visible(false); }, "\x1b[?25l"},
-    {"ClearThenText", numbered_rows, [](TextScreen& s) { s.clear_screen(); s.print_text("x"); },
+    {"ClearThenText", numbered_rows,
+     [](TextScreen& s) {
+         s.clear_screen();
+         s.print_text("x");
+     },
      "\x1b[2J\x1b[Hx"},
     {"LastColumnThenAbsoluteMove",
-     [](TextScreen& s) { shown(s); s.write_text(std::string(79, 'a')); },
+     [](TextScreen& s) {
+         shown(s);
+         s.write_text(std::string(79, 'a'));
+     },
      [](TextScreen& s) { s.write_text("b"); }, "b\n\r"},
     {"LastCellOfTheWindow",
-     [](TextScreen& s) { numbered_rows(s); s.write_text(std::string(59, '.')); shown(s); },
+     [](TextScreen& s) {
+         numbered_rows(s);
+         s.write_text(std::string(59, '.'));
+         shown(s);
+     },
      [](TextScreen& s) { s.write_text("z"); }, "z\x1b[80G"},
     {"RepeatWhenKnown", [](TextScreen&) {}, [](TextScreen& s) { s.write_text(std::string(40, '-')); },
      "-\x1b[39b", TerminalCapabilities{true}},
     {"RepeatOnlyAscii", [](TextScreen&) {}, [](TextScreen& s) { s.write_text(std::string(4, '\xCD')); },
      "\xE2\x95\x90\xE2\x95\x90\xE2\x95\x90\xE2\x95\x90", TerminalCapabilities{true}},
-    {"NoRepeatByDefault", [](TextScreen&) {},
-     [](TextScreen& s) { s.write_text(std::string(40, '-')); }, std::string(40, '-')},
+    {"NoRepeatByDefault", [](TextScreen&) {}, [](TextScreen& s) { s.write_text(std::string(40, '-')); },
+     std::string(40, '-')},
     {"CodesGoOutAsGlyphs", [](TextScreen&) {},
      [](TextScreen& s) { s.write_text(std::string("\x1b\x07\x9b\x0a\x00", 5)); },
      // Code 0 is an empty cell: the blank that rewrites it moves the cursor on.

@@ -36,7 +36,8 @@ protected:
         if (::write(slave_, MARK.data(), MARK.size()) != static_cast<ssize_t>(MARK.size()))
             throw std::runtime_error("writing the mark");
         std::string bytes;
-        while (bytes.size() < MARK.size() || bytes.compare(bytes.size() - MARK.size(), MARK.size(), MARK) != 0) {
+        while (bytes.size() < MARK.size() ||
+               bytes.compare(bytes.size() - MARK.size(), MARK.size(), MARK) != 0) {
             char chunk[256];
             const ssize_t n = ::read(master_, chunk, sizeof chunk);
             if (n <= 0) throw std::runtime_error("reading the terminal");
@@ -109,7 +110,9 @@ const IdentityCase IDENTITY_CASES[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Terminals, RepeatDecision, ::testing::ValuesIn(IDENTITY_CASES),
-                         [](const ::testing::TestParamInfo<IdentityCase>& param_info) { return std::string(param_info.param.name); });
+                         [](const ::testing::TestParamInfo<IdentityCase>& param_info) {
+                             return std::string(param_info.param.name);
+                         });
 
 }  // namespace
 }  // namespace velorim

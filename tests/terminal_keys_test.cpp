@@ -68,7 +68,8 @@ struct Pty {
     Pty() {
         int master_fd = -1;
         int slave_fd = -1;
-        if (::openpty(&master_fd, &slave_fd, nullptr, nullptr, nullptr) != 0) throw std::runtime_error("openpty");
+        if (::openpty(&master_fd, &slave_fd, nullptr, nullptr, nullptr) != 0)
+            throw std::runtime_error("openpty");
         master = std::make_unique<Fd>(master_fd);
         slave = std::make_unique<Fd>(slave_fd);
         termios mode{};
@@ -218,9 +219,9 @@ TEST_F(InterruptedWait, TheHookIsCalledAndTheWaitGoesOn) {
     Pty pty;
     int calls = 0;
     FdKeySource keys(pty.slave->get(), TERMINAL, hooks([&] {
-        ++calls;
-        write_all(pty.master->get(), "5");
-    }));
+                         ++calls;
+                         write_all(pty.master->get(), "5");
+                     }));
     raise_signal();
     EXPECT_EQ(keys.next_key(), (KeyStroke{'5', 0x06}));
     EXPECT_EQ(calls, 1);
@@ -233,10 +234,10 @@ TEST_F(InterruptedWait, ASequenceSplitOverTwoReadsIsOneKey) {
     int calls = 0;
     bool first_part_was_read = false;
     FdKeySource keys(pty.slave->get(), TERMINAL, hooks([&] {
-        ++calls;
-        first_part_was_read = !readable(pty.slave->get());
-        write_all(pty.master->get(), "5D");
-    }));
+                         ++calls;
+                         first_part_was_read = !readable(pty.slave->get());
+                         write_all(pty.master->get(), "5D");
+                     }));
     write_all(pty.master->get(), "\x1b[1;");
     raise_signal();
     EXPECT_EQ(keys.next_key(), (KeyStroke{0, 0x73}));
@@ -251,9 +252,9 @@ TEST_F(InterruptedWait, PlainInputNeverSettlesAnEscByTime) {
     Pipe pipe;
     bool esc_was_read = false;
     FdKeySource keys(pipe.read_end->get(), PLAIN, hooks([&] {
-        esc_was_read = !readable(pipe.read_end->get());
-        write_all(pipe.write_end->get(), "[A");
-    }));
+                         esc_was_read = !readable(pipe.read_end->get());
+                         write_all(pipe.write_end->get(), "[A");
+                     }));
     write_all(pipe.write_end->get(), "\x1b");
     raise_signal();
     EXPECT_EQ(keys.next_key(), (KeyStroke{0, 0x48}));
@@ -262,7 +263,8 @@ TEST_F(InterruptedWait, PlainInputNeverSettlesAnEscByTime) {
 
 TEST_F(InterruptedWait, AnExceptionFromTheHookReachesTheCaller) {
     Pipe pipe;
-    FdKeySource keys(pipe.read_end->get(), PLAIN, hooks([] { throw std::runtime_error("terminal stopped"); }));
+    FdKeySource keys(pipe.read_end->get(), PLAIN,
+                     hooks([] { throw std::runtime_error("terminal stopped"); }));
     raise_signal();
     EXPECT_THROW(keys.next_key(), std::runtime_error);
     write_all(pipe.write_end->get(), "k");

@@ -4,12 +4,11 @@
 #include "console/terminal.hpp"
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <cstring>
 #include <regex>
@@ -141,7 +140,8 @@ TEST_P(EraseCharacter, ComesFromTheModesFound) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Terminal, EraseCharacter,
-                         ::testing::Values(EraseCase{127, 127}, EraseCase{8, 8}, EraseCase{_POSIX_VDISABLE, 127}));
+                         ::testing::Values(EraseCase{127, 127}, EraseCase{8, 8},
+                                           EraseCase{_POSIX_VDISABLE, 127}));
 
 struct SizeCase {
     unsigned short rows;
@@ -185,7 +185,8 @@ TEST_P(FlaggedSignals, ComeThroughOnlyWhileWaitingForKeys) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Terminal, FlaggedSignals,
-                         ::testing::Values(FlaggedSignal{SIGWINCH, EVENT_RESIZED}, FlaggedSignal{SIGTSTP, EVENT_STOP},
+                         ::testing::Values(FlaggedSignal{SIGWINCH, EVENT_RESIZED},
+                                           FlaggedSignal{SIGTSTP, EVENT_STOP},
                                            FlaggedSignal{SIGCONT, EVENT_CONTINUED}));
 
 TEST_F(TerminalOnPty, IsGoneOnceTheLineHangsUp) {

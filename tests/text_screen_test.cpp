@@ -102,9 +102,9 @@ TEST(TextScreen, AnExact80CodeTextThenEndLineLeavesTheNextRowEmpty) {
 struct FitCase {
     int start_column;
     int length;
-    int first_row;       // where the text lands
+    int first_row;  // where the text lands
     int first_column;
-    int cursor_row;      // cursor afterwards
+    int cursor_row;  // cursor afterwards
     int cursor_column;
 };
 
@@ -127,13 +127,12 @@ TEST_P(PrintTextFit, TextThatFitsARowNeverStraddlesTwo) {
     EXPECT_EQ(s.cursor_column(), fc.cursor_column);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, PrintTextFit,
-    ::testing::Values(FitCase{75, 10, 2, 1, 2, 11},    // does not fit: next row first
-                      FitCase{71, 10, 1, 71, 2, 1},    // ends in column 80 exactly
-                      FitCase{1, 92, 1, 1, 2, 13},     // longer than a row: wraps in place
-                      FitCase{50, 81, 1, 50, 2, 51},   // longer than a row, never moved
-                      FitCase{80, 1, 1, 80, 2, 1}));
+INSTANTIATE_TEST_SUITE_P(Cases, PrintTextFit,
+                         ::testing::Values(FitCase{75, 10, 2, 1, 2, 11},  // does not fit: next row first
+                                           FitCase{71, 10, 1, 71, 2, 1},  // ends in column 80 exactly
+                                           FitCase{1, 92, 1, 1, 2, 13},   // longer than a row: wraps in place
+                                           FitCase{50, 81, 1, 50, 2, 51},  // longer than a row, never moved
+                                           FitCase{80, 1, 1, 80, 2, 1}));
 
 TEST(TextScreen, BannerLineOf92CodesRunsTwelveColumnsIntoTheNextRow) {
     TextScreen s;

@@ -47,17 +47,19 @@ TEST(CalendarGroups, EveryDateAgreesWithTheCivilCalendar) {
             for (int day = 1; day <= 31; ++day) {
                 const std::optional<Text> name = weekday_for_day(real(day), *offset);
                 ASSERT_TRUE(name) << year << "-" << month << "-" << day;
-                EXPECT_EQ(*name, chrono_weekday(year, month, day))
-                    << year << "-" << month << "-" << day;
+                EXPECT_EQ(*name, chrono_weekday(year, month, day)) << year << "-" << month << "-" << day;
             }
         }
     }
 }
 
 TEST(CalendarGroups, GroupOfAYearIsTheListedOne) {
-    struct Case { Real year; int group; };
-    for (const Case c : {Case{1880, 13}, Case{2036, 14}, Case{1999, 2}, Case{2000, 12},
-                         Case{1900, 9}, Case{2017, 8}, Case{2024, 11}})
+    struct Case {
+        Real year;
+        int group;
+    };
+    for (const Case c : {Case{1880, 13}, Case{2036, 14}, Case{1999, 2}, Case{2000, 12}, Case{1900, 9},
+                         Case{2017, 8}, Case{2024, 11}})
         EXPECT_EQ(find_calendar_group(c.year), c.group) << c.year;
 }
 
@@ -82,9 +84,7 @@ struct DayCase {
     std::optional<Text> name;
 };
 
-void PrintTo(const DayCase& c, std::ostream* out) {
-    *out << c.day << " + " << int{c.offset};
-}
+void PrintTo(const DayCase& c, std::ostream* out) { *out << c.day << " + " << int{c.offset}; }
 
 class DaySums : public ::testing::TestWithParam<DayCase> {};
 
@@ -95,22 +95,19 @@ TEST_P(DaySums, NameTheClassOfTheSumOrNothing) {
 
 INSTANTIATE_TEST_SUITE_P(
     Edges, DaySums,
-    ::testing::Values(
-        DayCase{1, 4, "jeudi"},        // 1 January 1880, 1 March 1900
-        DayCase{29, 4, "jeudi"},       // 29 February 1900 is 1 March 1900
-        DayCase{31, 1, "mercredi"},    // 31 December 2036; 31 April 2024 is 1 May
-        DayCase{0, 3, "mardi"},        // day 0 is still answered
-        DayCase{-2, 6, "mercredi"},    // so is a negative day while the sum is 1 or more
-        DayCase{32, 0, "mercredi"},    // and a day past 31
-        DayCase{31, 6, "lundi"},       // the largest sum, 37
-        DayCase{0, 0, std::nullopt},   // sum 0
-        DayCase{32, 6, std::nullopt},  // sum 38
-        DayCase{1.5F, 0, std::nullopt},
-        DayCase{25.5F, 3, std::nullopt},
-        DayCase{1E30F, 0, std::nullopt},
-        // The sum is rounded to a Real: 0.99999994 + 6 is 7 in single precision.
-        DayCase{0.99999994F, 6, "samedi"},
-        DayCase{0.99999994F, 0, std::nullopt}));
+    ::testing::Values(DayCase{1, 4, "jeudi"},        // 1 January 1880, 1 March 1900
+                      DayCase{29, 4, "jeudi"},       // 29 February 1900 is 1 March 1900
+                      DayCase{31, 1, "mercredi"},    // 31 December 2036; 31 April 2024 is 1 May
+                      DayCase{0, 3, "mardi"},        // day 0 is still answered
+                      DayCase{-2, 6, "mercredi"},    // so is a negative day while the sum is 1 or more
+                      DayCase{32, 0, "mercredi"},    // and a day past 31
+                      DayCase{31, 6, "lundi"},       // the largest sum, 37
+                      DayCase{0, 0, std::nullopt},   // sum 0
+                      DayCase{32, 6, std::nullopt},  // sum 38
+                      DayCase{1.5F, 0, std::nullopt}, DayCase{25.5F, 3, std::nullopt},
+                      DayCase{1E30F, 0, std::nullopt},
+                      // The sum is rounded to a Real: 0.99999994 + 6 is 7 in single precision.
+                      DayCase{0.99999994F, 6, "samedi"}, DayCase{0.99999994F, 0, std::nullopt}));
 
 }  // namespace
 }  // namespace velorim

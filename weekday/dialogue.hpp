@@ -36,8 +36,7 @@ inline constexpr FixedText<78> EQUALS{'='};
 inline constexpr FixedText<62> LONG_HYPHENS{'-'};
 inline constexpr FixedText<40> HYPHENS{'-'};
 
-inline constexpr FixedText<78> WELCOME{
-    9, "BIENVENUE DANS VELORIM UN PROGRAMME QUI VOUS PERMET DE CONNAITRE"};
+inline constexpr FixedText<78> WELCOME{9, "BIENVENUE DANS VELORIM UN PROGRAMME QUI VOUS PERMET DE CONNAITRE"};
 // 92 codes: on the 80-column screen its last 12 blanks run onto the next row.
 inline constexpr FixedText<92> BIRTH_DAY{26, "VOTRE JOUR DE NAISSANCE"};
 inline constexpr FixedText<78> CREDIT{16, "Programme r\202alis\202 par l'\202quipe velorim"};
@@ -48,8 +47,7 @@ inline constexpr Text WEB_SITES_1 =
     "      http://www.example.org/velorim    ou    http://www.example.net/velorim";
 inline constexpr Text WEB_SITES_2 =
     "      http://www.example.com/velorim    ou    http://jours.example.org/velorim";
-inline constexpr Text MAIL =
-    "                      M\202l:  velorim@example.org ou jours@example.net";
+inline constexpr Text MAIL = "                      M\202l:  velorim@example.org ou jours@example.net";
 inline constexpr FixedText<48> SEARCH{28, "CHERCHEZ VOTRE JOUR"};
 
 inline constexpr Text REFUSAL = "Je ne peux vous donner le jour car l' ann\202e doit \210tre comprise";
@@ -63,18 +61,32 @@ static_assert(ANOTHER_DAY.size() == 35 && REMINDER.size() == 31);
 
 }  // namespace texts
 
-inline constexpr std::array<Text, 20> BANNER{
-    texts::STARS.text(),   texts::WELCOME.text(), texts::BIRTH_DAY.text(), texts::STARS.text(),
-    "",                    "",                    texts::EQUALS.text(),    "",
-    texts::CREDIT.text(),  texts::PLACE.text(),   "",                      texts::EQUALS.text(),
-    "",                    texts::CONTRIBUTION.text(), "",                 texts::WEB_SITES_1,
-    texts::WEB_SITES_2,    texts::MAIL,           "",                      texts::SEARCH.text()};
+inline constexpr std::array<Text, 20> BANNER{texts::STARS.text(),
+                                             texts::WELCOME.text(),
+                                             texts::BIRTH_DAY.text(),
+                                             texts::STARS.text(),
+                                             "",
+                                             "",
+                                             texts::EQUALS.text(),
+                                             "",
+                                             texts::CREDIT.text(),
+                                             texts::PLACE.text(),
+                                             "",
+                                             texts::EQUALS.text(),
+                                             "",
+                                             texts::CONTRIBUTION.text(),
+                                             "",
+                                             texts::WEB_SITES_1,
+                                             texts::WEB_SITES_2,
+                                             texts::MAIL,
+                                             "",
+                                             texts::SEARCH.text()};
 
-inline constexpr std::array<Text, 5> REFUSAL_LINES{
-    "", texts::LONG_HYPHENS.text(), texts::REFUSAL, texts::RANGE, texts::LONG_HYPHENS.text()};
+inline constexpr std::array<Text, 5> REFUSAL_LINES{"", texts::LONG_HYPHENS.text(), texts::REFUSAL,
+                                                   texts::RANGE, texts::LONG_HYPHENS.text()};
 
-inline constexpr std::array<Text, 5> CLOSING_QUESTION{
-    "", "", texts::HYPHENS.text(), texts::ANOTHER_DAY, texts::HYPHENS.text()};
+inline constexpr std::array<Text, 5> CLOSING_QUESTION{"", "", texts::HYPHENS.text(), texts::ANOTHER_DAY,
+                                                      texts::HYPHENS.text()};
 
 // Runs the dialogue until the program ends: by the choice 2 (end_program) or
 // by a run-time error report; both throw ProgramEnd, so this never returns.

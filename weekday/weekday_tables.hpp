@@ -26,8 +26,8 @@ inline constexpr int MONTHS = 12;
 inline constexpr int CALENDAR_GROUPS = 14;
 
 struct CalendarGroup {
-    std::span<const int> years;                  // its years from 1880 to 2036
-    std::array<MonthOffset, MONTHS> offsets;     // January to December
+    std::span<const int> years;               // its years from 1880 to 2036
+    std::array<MonthOffset, MONTHS> offsets;  // January to December
 };
 
 // A weekday name and the day sums that give it.

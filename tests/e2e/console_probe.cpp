@@ -16,7 +16,8 @@ namespace {
 
 void show_key(velorim::Console& console, velorim::KeyStroke key) {
     char text[16];
-    std::snprintf(text, sizeof text, "key %02X %02X", static_cast<unsigned>(key.code), static_cast<unsigned>(key.scan));
+    std::snprintf(text, sizeof text, "key %02X %02X", static_cast<unsigned>(key.code),
+                  static_cast<unsigned>(key.scan));
     console.print_text(text);
     console.end_line();
 }

@@ -56,8 +56,10 @@ private:
         const int exponent = decade - (point - zeros);
         if (exponent != 0 || pick(0, 3) == 0) {
             text += "EeDd"[pick(0, 3)];
-            if (exponent < 0) text += '-';
-            else if (pick(0, 2) == 0) text += '+';
+            if (exponent < 0)
+                text += '-';
+            else if (pick(0, 2) == 0)
+                text += '+';
             text += std::to_string(exponent < 0 ? -exponent : exponent);
         }
         return text;
@@ -67,10 +69,19 @@ private:
         const int count = pick(1, 40);
         int decade = 0;
         switch (pick(0, 4)) {
-            case 0: case 1: decade = pick(-50, 45); break;     // around the Reals
-            case 2: decade = pick(-4960, 4960); break;         // the extended range
-            case 3: decade = (pick(0, 1) == 0 ? 1 : -1) * pick(4928, 4936); break;  // its edges
-            default: decade = pick(-9000, 9000); break;        // beyond
+            case 0:
+            case 1:
+                decade = pick(-50, 45);
+                break;  // around the Reals
+            case 2:
+                decade = pick(-4960, 4960);
+                break;  // the extended range
+            case 3:
+                decade = (pick(0, 1) == 0 ? 1 : -1) * pick(4928, 4936);
+                break;  // its edges
+            default:
+                decade = pick(-9000, 9000);
+                break;  // beyond
         }
         return lay_out(random_digits(count), decade);
     }
@@ -115,8 +126,11 @@ private:
                 if (digits[i - 1] > (i == 1 ? '1' : '0')) --digits[i - 1];
                 break;
             }
-            case 2: digits += static_cast<char>('0' + pick(0, 9)); break;
-            default: break;
+            case 2:
+                digits += static_cast<char>('0' + pick(0, 9));
+                break;
+            default:
+                break;
         }
         return 0;
     }

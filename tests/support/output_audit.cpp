@@ -84,8 +84,10 @@ std::string foreign_output(std::string_view output, bool cancel_allowed) {
             if (length == 0) return describe(output, i, "an escape sequence not the renderer's");
             i += length;
         } else if (byte < 0x80) {
-            const bool allowed_control = byte == '\b' || byte == '\r' || byte == '\n' || (byte == 0x18 && cancel_allowed);
-            if ((byte < 0x20 || byte == 0x7F) && !allowed_control) return describe(output, i, "a control character");
+            const bool allowed_control =
+                byte == '\b' || byte == '\r' || byte == '\n' || (byte == 0x18 && cancel_allowed);
+            if ((byte < 0x20 || byte == 0x7F) && !allowed_control)
+                return describe(output, i, "a control character");
             ++i;
         } else {
             char32_t character = 0;
@@ -109,9 +111,11 @@ std::string terminal_state_changes(const VTermScreen& screen) {
     note(!screen.all_plain_attributes(), "a cell has attributes");
     note(screen.bells() > 0, std::to_string(screen.bells()) + " bells");
     note(screen.strings_seen() > 0, std::to_string(screen.strings_seen()) + " strings (OSC, DCS...)");
-    note(!screen.replies().empty(), "the terminal replied " + std::to_string(screen.replies().size()) + " bytes");
+    note(!screen.replies().empty(),
+         "the terminal replied " + std::to_string(screen.replies().size()) + " bytes");
     for (const std::string& mode : screen.modes_seen())
-        note(std::find(PRIVATE_MODES.begin(), PRIVATE_MODES.end(), mode) == PRIVATE_MODES.end(), "mode " + mode);
+        note(std::find(PRIVATE_MODES.begin(), PRIVATE_MODES.end(), mode) == PRIVATE_MODES.end(),
+             "mode " + mode);
     return changes;
 }
 

@@ -39,7 +39,8 @@ std::vector<std::string> environment_with(const std::vector<std::string>& settin
         const std::string_view text(*entry);
         bool replaced = false;
         for (const std::string& setting : settings)
-            replaced = replaced || text.substr(0, text.find('=') + 1) == setting.substr(0, setting.find('=') + 1);
+            replaced =
+                replaced || text.substr(0, text.find('=') + 1) == setting.substr(0, setting.find('=') + 1);
         if (!replaced) result.emplace_back(text);
     }
     result.insert(result.end(), settings.begin(), settings.end());
@@ -83,7 +84,8 @@ struct Launch {
     ::sigprocmask(SIG_BLOCK, &tty_output, nullptr);
     ::setpgid(0, 0);
     ::tcsetpgrp(launch.slave, ::getpid());
-    for (const int s : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP, SIGTTIN, SIGTTOU, SIGPIPE, SIGCHLD, SIGWINCH, SIGCONT})
+    for (const int s :
+         {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP, SIGTTIN, SIGTTOU, SIGPIPE, SIGCHLD, SIGWINCH, SIGCONT})
         ::signal(s, SIG_DFL);
     for (const int s : *launch.ignored) ::signal(s, SIG_IGN);
     const rlimit no_core{0, 0};
@@ -125,7 +127,9 @@ struct Launch {
             if (errno == EINTR) continue;
             ::_exit(1);
         }
-        const auto microseconds = [](const timeval& t) { return static_cast<long long>(t.tv_sec) * 1000000 + t.tv_usec; };
+        const auto microseconds = [](const timeval& t) {
+            return static_cast<long long>(t.tv_sec) * 1000000 + t.tv_usec;
+        };
         const Report report{status, microseconds(usage.ru_utime) + microseconds(usage.ru_stime)};
         ::write(launch.report, &report, sizeof report);
         if (WIFEXITED(status) || WIFSIGNALED(status)) ::_exit(0);
@@ -153,7 +157,8 @@ void set_nonblocking(int fd) { ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NON
 
 }  // namespace
 
-PtySession::PtySession(const std::string& program, PtyOptions options) : screen_(options.rows, options.columns) {
+PtySession::PtySession(const std::string& program, PtyOptions options)
+    : screen_(options.rows, options.columns) {
     winsize size{};
     size.ws_row = static_cast<unsigned short>(options.rows);
     size.ws_col = static_cast<unsigned short>(options.columns);
@@ -181,7 +186,8 @@ PtySession::PtySession(const std::string& program, PtyOptions options) : screen_
     std::vector<std::string> environment = environment_with(options.environment);
     const std::vector<char*> argv = pointers_to(arguments);
     const std::vector<char*> envp = pointers_to(environment);
-    const Launch launch{slave, report[1], input, output[1], program.c_str(), argv.data(), envp.data(), &options.ignored_signals};
+    const Launch launch{slave,           report[1],   input,       output[1],
+                        program.c_str(), argv.data(), envp.data(), &options.ignored_signals};
 
     leader_ = ::fork();
     if (leader_ < 0) fail("fork");
@@ -352,7 +358,8 @@ PipedRun run_piped(const std::string& command_line) {
     FILE* const pipe = ::popen(command_line.c_str(), "r");
     if (pipe == nullptr) fail("popen");
     std::array<char, 4096> buffer{};
-    for (std::size_t n; (n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0;) run.output.append(buffer.data(), n);
+    for (std::size_t n; (n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0;)
+        run.output.append(buffer.data(), n);
     const int status = ::pclose(pipe);
     run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return run;

@@ -4,9 +4,8 @@
 // trailing blanks.
 #pragma once
 
-#include <termios.h>
-
 #include <gtest/gtest.h>
+#include <termios.h>
 
 #include <string>
 #include <vector>

@@ -2,9 +2,8 @@
 // dialogue, and the screens expected there as rows of cells.
 #pragma once
 
-#include <termios.h>
-
 #include <gtest/gtest.h>
+#include <termios.h>
 
 #include <cstdint>
 #include <string>
@@ -18,7 +17,9 @@
 namespace velorim::testing {
 
 // One cell of the screen as the emulator reads it: code 0 is an empty cell.
-inline std::string cell_of(std::uint8_t code) { return code == 0 ? std::string(" ") : std::string(glyph_utf8(code)); }
+inline std::string cell_of(std::uint8_t code) {
+    return code == 0 ? std::string(" ") : std::string(glyph_utf8(code));
+}
 
 using Cells = std::vector<std::string>;
 
@@ -69,7 +70,8 @@ struct VelorimRun {
     }
     // The banner drawn, so that the terminal is raw and a key may come.
     bool banner_shown() {
-        return session.wait_until([&] { return session.row(21).find("CHERCHEZ VOTRE JOUR") != std::string::npos; });
+        return session.wait_until(
+            [&] { return session.row(21).find("CHERCHEZ VOTRE JOUR") != std::string::npos; });
     }
     // The banner's key pressed: the year entry waits on row 1, cursor shown.
     bool at_year_prompt() {

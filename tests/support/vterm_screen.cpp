@@ -83,8 +83,7 @@ void append_utf8(std::string& out, uint32_t c) {
 
 VTermScreen::VTermScreen(int rows, int cols) : impl_(std::make_unique<Impl>()) {
     static const VTermScreenCallbacks SCREEN_CALLBACKS = {
-        nullptr, nullptr, nullptr, &Impl::settermprop, &Impl::bell, nullptr, &Impl::sb_pushline,
-        nullptr,
+        nullptr, nullptr, nullptr, &Impl::settermprop, &Impl::bell, nullptr, &Impl::sb_pushline, nullptr,
     };
     static const VTermParserCallbacks PARSER_CALLBACKS = {
         nullptr, nullptr, nullptr, &Impl::csi, &Impl::string_seen, &Impl::string_seen, nullptr,
@@ -170,8 +169,7 @@ bool VTermScreen::all_default_colours() const {
         for (int c = 0; c < columns(); ++c) {
             VTermScreenCell cell{};
             vterm_screen_get_cell(impl_->screen, VTermPos{r, c}, &cell);
-            if (!VTERM_COLOR_IS_DEFAULT_FG(&cell.fg) || !VTERM_COLOR_IS_DEFAULT_BG(&cell.bg))
-                return false;
+            if (!VTERM_COLOR_IS_DEFAULT_FG(&cell.fg) || !VTERM_COLOR_IS_DEFAULT_BG(&cell.bg)) return false;
         }
     return true;
 }
@@ -182,8 +180,8 @@ bool VTermScreen::all_plain_attributes() const {
             VTermScreenCell cell{};
             vterm_screen_get_cell(impl_->screen, VTermPos{r, c}, &cell);
             const VTermScreenCellAttrs& a = cell.attrs;
-            if (a.bold || a.underline || a.italic || a.blink || a.reverse || a.strike || a.font ||
-                a.dwl || a.dhl)
+            if (a.bold || a.underline || a.italic || a.blink || a.reverse || a.strike || a.font || a.dwl ||
+                a.dhl)
                 return false;
         }
     return true;

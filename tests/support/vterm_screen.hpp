@@ -37,12 +37,12 @@ public:
     bool title_set() const;
     bool icon_name_set() const;
     int bells() const;
-    int lines_scrolled_off() const;     // rows pushed into the scrollback
-    const std::string& replies() const; // bytes the terminal answered with
+    int lines_scrolled_off() const;      // rows pushed into the scrollback
+    const std::string& replies() const;  // bytes the terminal answered with
     // Every set/reset mode sequence seen, as leader, parameters and final
     // byte: "?25l", "?7h", "4h".
     const std::vector<std::string>& modes_seen() const;
-    int strings_seen() const;           // OSC, DCS and the like
+    int strings_seen() const;  // OSC, DCS and the like
 
 private:
     struct Impl;

@@ -11,11 +11,11 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
-#include <cctype>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -85,12 +85,15 @@ inline X87Result x87_read(std::string_view text) {
     std::string digits;
     std::size_t point = std::string::npos;
     for (; i < text.size() && (std::isdigit(static_cast<unsigned char>(text[i])) || text[i] == '.'); ++i) {
-        if (text[i] == '.') point = digits.size();
-        else digits += text[i];
+        if (text[i] == '.')
+            point = digits.size();
+        else
+            digits += text[i];
     }
     if (point == std::string::npos) point = digits.size();
     long exponent = 0;
-    if (i < text.size()) exponent = std::min(std::strtol(std::string(text.substr(i + 1)).c_str(), nullptr, 10), 9999L);
+    if (i < text.size())
+        exponent = std::min(std::strtol(std::string(text.substr(i + 1)).c_str(), nullptr, 10), 9999L);
     exponent = std::max(exponent, -9999L);
 
     long double value = 0;
@@ -102,11 +105,16 @@ inline X87Result x87_read(std::string_view text) {
         const std::uint64_t m = std::stoull(digits.substr(first, static_cast<std::size_t>(n)));
         const long q = p + exponent;
         const long s = exponent + p - n;
-        if (q >= 4933) value = std::ldexp(1.0L, 127);
-        else if (q <= -4933 || -s >= 4933) value = 0;
-        else if (s > 0) value = static_cast<long double>(m) * x87_power_of_ten(static_cast<int>(s));
-        else if (s < 0) value = static_cast<long double>(m) / x87_power_of_ten(static_cast<int>(-s));
-        else value = static_cast<long double>(m);
+        if (q >= 4933)
+            value = std::ldexp(1.0L, 127);
+        else if (q <= -4933 || -s >= 4933)
+            value = 0;
+        else if (s > 0)
+            value = static_cast<long double>(m) * x87_power_of_ten(static_cast<int>(s));
+        else if (s < 0)
+            value = static_cast<long double>(m) / x87_power_of_ten(static_cast<int>(-s));
+        else
+            value = static_cast<long double>(m);
     }
     if (negative) value = -value;
     const float real = static_cast<float>(value);
