@@ -69,6 +69,15 @@ Sequence unfinished(std::size_t length, bool expired) {
     return sequence;
 }
 
+// A sequence that has reached MAX_SEQUENCE bytes without its final byte is
+// cut there, whether or not its final byte has come yet: so the keys do not
+// depend on how the bytes were split into reads.
+Sequence cut_open(std::size_t length) {
+    Sequence sequence = unknown(length);
+    sequence.open = true;
+    return sequence;
+}
+
 Sequence named(std::size_t length, Named key, std::uint8_t mods) {
     Sequence sequence;
     sequence.length = length;
@@ -169,6 +178,7 @@ Sequence parse_csi(std::string_view bytes, bool expired) {
     bool intermediates = false;
     bool misplaced = false;
     for (std::size_t i = 2; i < bytes.size(); ++i) {
+        if (i == MAX_SEQUENCE) return cut_open(i);
         const std::uint8_t byte = byte_at(bytes, i);
         if (byte == '$' || in_range(byte, 0x40, 0x7E)) {
             // rxvt ends Shift keys with '$', an intermediate byte elsewhere.
@@ -187,7 +197,8 @@ Sequence parse_csi(std::string_view bytes, bool expired) {
 
 Sequence parse_ss3(std::string_view bytes, bool expired) {
     std::size_t i = 2;
-    while (i < bytes.size() && in_range(byte_at(bytes, i), 0x30, 0x3F)) ++i;
+    while (i < bytes.size() && i < MAX_SEQUENCE && in_range(byte_at(bytes, i), 0x30, 0x3F)) ++i;
+    if (i == MAX_SEQUENCE && i < bytes.size()) return cut_open(i);
     if (i == bytes.size()) return unfinished(i, expired);
     const std::uint8_t final_byte = byte_at(bytes, i);
     if (!in_range(final_byte, 0x40, 0x7E)) return unknown(i);

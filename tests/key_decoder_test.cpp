@@ -316,6 +316,17 @@ TEST(KeyDecoder, AnOverlongSequenceIsOneKeyAtOnceAndItsRestIsDropped) {
     }
 }
 
+// An overlong sequence whose final byte has already come in the same read is
+// the same one unknown key as when its bytes come one by one (ESC O s alone
+// would be keypad 3).
+TEST(KeyDecoder, AnOverlongSequenceGivesTheSameKeysHoweverItArrives) {
+    for (const std::string intro : {"\x1bO", "\x1b["}) {
+        const std::string bytes = intro + std::string(70, '0') + "s7";
+        EXPECT_EQ(decode(bytes), (Keys{UNKNOWN, chr('7', 0x08)})) << intro;
+        EXPECT_EQ(decode_bytewise(bytes), decode(bytes)) << intro;
+    }
+}
+
 // The rest of an overlong sequence that never ends is dropped until the wait
 // passes; what is typed after that is keys again.
 TEST(KeyDecoder, TheWaitEndsAnOverlongSequence) {
