@@ -326,12 +326,25 @@ const BytesCase BYTES_CASES[] = {
          s.print_text("def");
      },
      "\n\rdef"},
-    {"OneRowScrollUsesTheRegion", numbered_rows,
+    // Row 25 blank: the whole display scrolls and the cursor stays.
+    {"OneRowScrollOverABlankRow25", numbered_rows,
      [](TextScreen& s) {
          s.end_line();
          s.write_text("x");
      },
-     "\x1b[1;24r\x1b[24H\n\x1b[r\x1b[24Hx"},
+     "\x1b[S\rx"},
+    {"OneRowScrollHoldsRow25Out",
+     [](TextScreen& s) {
+         s.place_cursor(25, 1);
+         s.write_text("status");
+         s.place_cursor(1, 1);
+         numbered_rows(s);
+     },
+     [](TextScreen& s) {
+         s.end_line();
+         s.write_text("x");
+     },
+     "\x1b[1;24r\x1b[S\x1b[r\x1b[24Hx"},
     {"ShowCursorInPlace", [](TextScreen& s) { s.write_text("abc"); }, shown, "\x1b[?25h"},
     {"HideCursor",
      [](TextScreen& s) {
@@ -344,7 +357,7 @@ const BytesCase BYTES_CASES[] = {
          s.clear_screen();
          s.print_text("x");
      },
-     "\x1b[2J\x1b[Hx"},
+     "\x1b[Hx\x1b[J"},
     {"LastColumnThenAbsoluteMove",
      [](TextScreen& s) {
          shown(s);
