@@ -356,20 +356,25 @@ void Renderer::resize(TerminalSize size) {
     invalidate();
 }
 
-// Default colours, no scroll region, the whole terminal blank.
+// Default colours, no scroll region (which homes the cursor), the whole
+// terminal blank.
 std::string Renderer::full_redraw_prefix() {
     for (auto& r : shadow_.glyphs) r.fill(BLANK);
     shadow_.cursor_row = 1;
     shadow_.cursor_column = 1;
     contents_known_ = true;
-    return "\x1b[m\x1b[r\x1b[H\x1b[2J";
+    return "\x1b[m\x1b[r\x1b[2J";
 }
 
-std::string Renderer::render(const TextScreen& screen) {
+std::string Renderer::render(const TextScreen& screen) { return draw(screen, true); }
+
+std::string Renderer::render_last(const TextScreen& screen) { return draw(screen, false); }
+
+std::string Renderer::draw(const TextScreen& screen, bool state_cursor) {
     std::string out;
     if (!contents_known_) out = full_redraw_prefix();
     const bool visible = screen.cursor_visible();
-    if (!visible && cursor_shown_ != false) out += "\x1b[?25l";
+    if (state_cursor && !visible && cursor_shown_ != false) out += "\x1b[?25l";
 
     const auto finish = [&](Painter& p) {
         p.paint_cells();
@@ -412,8 +417,8 @@ std::string Renderer::render(const TextScreen& screen) {
 
     out += best.bytes();
     shadow_ = best.shadow();
-    if (visible && cursor_shown_ != true) out += "\x1b[?25h";
-    cursor_shown_ = visible;
+    if (state_cursor && visible && cursor_shown_ != true) out += "\x1b[?25h";
+    if (state_cursor) cursor_shown_ = visible;
     scrolls_seen_ = screen.scroll_count();
     clears_seen_ = screen.clear_count();
     return out;

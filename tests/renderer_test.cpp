@@ -388,9 +388,23 @@ INSTANTIATE_TEST_SUITE_P(Cases, RendererBytes, ::testing::ValuesIn(BYTES_CASES),
 
 TEST(RendererBytes, FirstRenderErasesAndStatesTheCursor) {
     TextScreen screen;
-    EXPECT_EQ(Renderer().render(screen), "\x1b[m\x1b[r\x1b[H\x1b[2J\x1b[?25l");
+    EXPECT_EQ(Renderer().render(screen), "\x1b[m\x1b[r\x1b[2J\x1b[?25l");
     screen.set_cursor_visible(true);
-    EXPECT_EQ(Renderer().render(screen), "\x1b[m\x1b[r\x1b[H\x1b[2J\x1b[?25h");
+    EXPECT_EQ(Renderer().render(screen), "\x1b[m\x1b[r\x1b[2J\x1b[?25h");
+}
+
+// The terminal's setup hid the cursor; the restore after the last frame shows
+// it: neither is stated again.
+TEST(RendererBytes, CursorModeLeftToSetupAndRestore) {
+    Renderer renderer;
+    renderer.cursor_hidden();
+    TextScreen screen;
+    screen.write_text("a");
+    EXPECT_EQ(renderer.render(screen), "\x1b[m\x1b[r\x1b[2Ja");
+    screen.set_cursor_visible(true);
+    screen.write_text("b");
+    EXPECT_EQ(renderer.render_last(screen), "b");
+    EXPECT_EQ(renderer.render(screen), "\x1b[?25h");
 }
 
 // A hidden cursor is moved with each render, so the end has nothing to move.
