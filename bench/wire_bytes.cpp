@@ -11,7 +11,8 @@
 // every frame. With --syscalls the program runs under strace instead and the
 // system calls it makes for each key are counted. With --per-screen the
 // bytes of each screen are listed too, and the worst screens without REP are
-// shown byte for byte beside ncurses'.
+// shown byte for byte beside ncurses' (WIRE_BYTES_SCREENS="0 21" shows those
+// screens instead).
 #include <sys/resource.h>
 
 #include <algorithm>
