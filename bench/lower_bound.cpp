@@ -53,13 +53,14 @@ std::size_t move(const Frame& frame, Cursor from, Cursor to) {
 }
 
 // A run of changed cells: each stretch of one character as it and a repeat.
-std::size_t run_bytes(const Frame& frame, int row, int from, int to) {
+std::size_t run_bytes(const Frame& frame, int row, int from, int to, bool repeat) {
     std::size_t cost = 0;
     for (int c = from; c <= to;) {
         int n = 1;
         while (c + n <= to && frame.at(row, c + n) == frame.at(row, c)) ++n;
         const std::size_t glyph = utf8_size(frame.at(row, c));
-        cost += glyph + (n > 1 ? std::min(static_cast<std::size_t>(n - 1) * glyph, csi_count(n - 1) + 0) : 0);
+        const std::size_t again = static_cast<std::size_t>(n - 1) * glyph;
+        cost += glyph + (n > 1 && repeat ? std::min(again, csi_count(n - 1)) : again);
         c += n;
     }
     return cost;
@@ -74,7 +75,7 @@ Frame scrolled(const Frame& shown, int k) {
     return out;
 }
 
-std::size_t diff_bytes(const Frame& shown, const Frame& next, Cursor& cursor) {
+std::size_t diff_bytes(const Frame& shown, const Frame& next, Cursor& cursor, bool repeat) {
     std::size_t cost = 0;
     for (int r = 1; r <= ROWS; ++r) {
         for (int c = 1; c <= COLUMNS;) {
@@ -84,7 +85,7 @@ std::size_t diff_bytes(const Frame& shown, const Frame& next, Cursor& cursor) {
             }
             int end = c;
             while (end < COLUMNS && shown.at(r, end + 1) != next.at(r, end + 1)) ++end;
-            cost += move(next, cursor, {r, c}) + run_bytes(next, r, c, end);
+            cost += move(next, cursor, {r, c}) + run_bytes(next, r, c, end, repeat);
             cursor = {r, std::min(end + 1, COLUMNS)};
             c = end + 1;
         }
@@ -98,7 +99,7 @@ std::size_t diff_bytes(const Frame& shown, const Frame& next, Cursor& cursor) {
 
 }  // namespace
 
-std::vector<std::size_t> lower_bound_bytes(const std::vector<Frame>& frames) {
+std::vector<std::size_t> lower_bound_bytes(const std::vector<Frame>& frames, bool repeat) {
     std::vector<std::size_t> bytes;
     Frame shown;
     Cursor cursor{1, 1};
@@ -107,8 +108,8 @@ std::vector<std::size_t> lower_bound_bytes(const std::vector<Frame>& frames) {
         Cursor best_cursor = cursor;
         for (int k = 0; k < 24; ++k) {
             Cursor c = cursor;
-            const std::size_t cost =
-                (k == 0 ? 0 : csi_count(k)) + diff_bytes(k == 0 ? shown : scrolled(shown, k), next, c);
+            const std::size_t cost = (k == 0 ? 0 : csi_count(k)) +
+                                     diff_bytes(k == 0 ? shown : scrolled(shown, k), next, c, repeat);
             if (cost < best) {
                 best = cost;
                 best_cursor = c;

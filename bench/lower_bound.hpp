@@ -7,7 +7,8 @@
 // cursor's visibility as one sequence (DECTCEM, 6 bytes), and the move that
 // leaves a shown cursor where the frame has it. Runs are taken from the top
 // left to the bottom right. The terminal starts blank, its cursor shown at
-// the top left.
+// the top left. Without `repeat` (a terminal without REP) every character
+// of a run is counted.
 #pragma once
 
 #include <cstddef>
@@ -17,6 +18,6 @@
 
 namespace velorim::bench {
 
-std::vector<std::size_t> lower_bound_bytes(const std::vector<Frame>& frames);
+std::vector<std::size_t> lower_bound_bytes(const std::vector<Frame>& frames, bool repeat = true);
 
 }  // namespace velorim::bench

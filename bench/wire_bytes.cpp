@@ -2,14 +2,17 @@
 // the reference session, key by key, beside ncurses drawing the very same
 // screens and a lower bound for them.
 //
-//   wire_bytes VELORIM SESSION [--syscalls STRACE]
+//   wire_bytes VELORIM SESSION [--syscalls STRACE | --per-screen]
 //
 // After each key the benchmark waits until the program is settled (it has
 // read the key and waits for the next one), takes every byte it wrote and the
 // screen libvterm shows from them. Those screens are drawn again with ncurses;
 // its bytes go into a second libvterm, which must show the same screen after
 // every frame. With --syscalls the program runs under strace instead and the
-// system calls it makes for each key are counted.
+// system calls it makes for each key are counted. With --per-screen the
+// bytes of each screen are listed too, and the worst screens without REP are
+// shown byte for byte beside ncurses' (WIRE_BYTES_SCREENS="0 21" shows those
+// screens instead).
 #include <sys/resource.h>
 
 #include <algorithm>
@@ -81,7 +84,62 @@ std::string key_kind(const std::string& key) {
     return "character";
 }
 
-int bytes_report(const Session& s, const Session& fallback) {
+// Bytes as C escapes, so control functions can be read.
+std::string escaped(const std::string& bytes) {
+    std::string out;
+    for (const char ch : bytes) {
+        const auto b = static_cast<unsigned char>(ch);
+        if (b == 0x1b) {
+            out += "\\e";
+        } else if (b == '\r') {
+            out += "\\r";
+        } else if (b == '\n') {
+            out += "\\n";
+        } else if (b == '\b') {
+            out += "\\b";
+        } else if (b < 0x20 || b == 0x7f) {
+            char code[8];
+            std::snprintf(code, sizeof code, "\\x%02x", b);
+            out += code;
+        } else {
+            out += ch;
+        }
+    }
+    return out;
+}
+
+void per_screen_report(const Session& s, const Session& fallback, const NcursesRun& peer,
+                       const std::vector<std::size_t>& bound) {
+    const std::vector<std::size_t> plain_bound = lower_bound_bytes(s.frames, false);
+    std::printf("screen key        REP no-REP ncurses bound no-REP-bound  no-REP-ncurses\n");
+    std::vector<std::size_t> order;
+    for (std::size_t i = 0; i < s.frames.size() && i < fallback.bytes.size(); ++i) {
+        std::printf("%6zu %-9s %5zu %6zu %7zu %5zu %12zu %+6ld\n", i, escaped(s.keys[i]).c_str(),
+                    s.bytes[i].size(), fallback.bytes[i].size(), peer.frames[i].size(), bound[i],
+                    plain_bound[i],
+                    static_cast<long>(fallback.bytes[i].size()) - static_cast<long>(peer.frames[i].size()));
+        order.push_back(i);
+    }
+    std::printf("lower bound without REP: %zu bytes\n",
+                std::accumulate(plain_bound.begin(), plain_bound.end(), std::size_t{0}));
+    const auto excess = [&](std::size_t i) {
+        return static_cast<long>(fallback.bytes[i].size()) - static_cast<long>(peer.frames[i].size());
+    };
+    std::stable_sort(order.begin(), order.end(),
+                     [&](std::size_t a, std::size_t b) { return excess(a) > excess(b); });
+    order.resize(std::min<std::size_t>(order.size(), 8));
+    if (const char* only = std::getenv("WIRE_BYTES_SCREENS")) {
+        order.clear();
+        std::istringstream in(only);
+        for (std::size_t i; in >> i;) order.push_back(i);
+    }
+    for (const std::size_t i : order) {
+        std::printf("screen %zu (%+ld):\n  no-REP  %s\n  ncurses %s\n", i, excess(i),
+                    escaped(fallback.bytes[i]).c_str(), escaped(peer.frames[i]).c_str());
+    }
+}
+
+int bytes_report(const Session& s, const Session& fallback, bool per_screen) {
     int fallback_mismatches = 0;
     for (std::size_t i = 0; i < s.frames.size() && i < fallback.frames.size(); ++i)
         fallback_mismatches += !s.frames[i].same_as(fallback.frames[i]);
@@ -132,6 +190,7 @@ int bytes_report(const Session& s, const Session& fallback) {
         "  screens compared through libvterm: %zu; ncurses' different: %d; without REP different: %d\n",
         s.frames.size(), mismatches, fallback_mismatches);
     std::printf("  velorim peak resident memory: %ld KiB\n", s.peak_rss_kib);
+    if (per_screen) per_screen_report(s, fallback, peer, bound);
     if (const char* dump = std::getenv("WIRE_BYTES_DUMP")) {
         std::ofstream out(dump);
         for (std::size_t i = 0; i < s.frames.size(); ++i)
@@ -197,8 +256,9 @@ int syscall_report(const Session& s, const std::string& log_path) {
 
 int main(int argc, char** argv) {
     using namespace velorim::bench;
-    if (argc != 3 && argc != 5) {
-        std::fprintf(stderr, "usage: wire_bytes VELORIM SESSION [--syscalls STRACE]\n");
+    const bool per_screen = argc == 4 && std::string_view(argv[3]) == "--per-screen";
+    if (argc != 3 && argc != 5 && !per_screen) {
+        std::fprintf(stderr, "usage: wire_bytes VELORIM SESSION [--syscalls STRACE | --per-screen]\n");
         return 2;
     }
     try {
@@ -210,7 +270,8 @@ int main(int argc, char** argv) {
             std::remove(log.c_str());
             return status;
         }
-        return bytes_report(run_velorim({argv[1]}, keys, false, true), run_velorim({argv[1]}, keys, false));
+        return bytes_report(run_velorim({argv[1]}, keys, false, true), run_velorim({argv[1]}, keys, false),
+                            per_screen);
     } catch (const std::exception& error) {
         std::fprintf(stderr, "wire_bytes: %s\n", error.what());
         return 1;

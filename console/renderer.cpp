@@ -64,7 +64,12 @@ public:
         bytes_ += "\x1b[2J";
         for (auto& r : shadow_.glyphs) r.fill(BLANK);
     }
+    void erase_below(int row, int column);
     bool scroll_window(int count);
+    int last_wanted_non_blank(int row) const;
+    // The cells from (row, column) on that show a glyph the screen wants
+    // blank.
+    int stale_from(int row, int column) const;
     void paint_cells();
     void move_to(int row, int column);
     void place_cursor();
@@ -79,7 +84,6 @@ private:
         return shadow_.glyphs[row - 1][column - 1] != wanted(row, column);
     }
     bool row_matches(int row) const;
-    int last_wanted_non_blank(int row) const;
     void paint_row(int row);
     void paint_span(int row, int from, int to);
     void write_cells(int row, int from, int to);
@@ -268,27 +272,48 @@ void Painter::paint_row(int row) {
     }
 }
 
+int Painter::stale_from(int row, int column) const {
+    int stale = 0;
+    for (int r = row; r <= rows_; ++r)
+        for (int c = r == row ? column : 1; c <= columns_; ++c)
+            stale += is_blank(wanted(r, c)) && shadow_.glyphs[r - 1][c - 1] != BLANK;
+    return stale;
+}
+
+// The rows above (row, column) and the row's cells before it are brought up
+// to date, then the display is erased from there to its end (ED 0): the
+// cursor does not move and nothing outside the drawn part ever shows a glyph.
+void Painter::erase_below(int row, int column) {
+    for (int r = 1; r < row; ++r) paint_row(r);
+    paint_span(row, 1, column - 1);
+    move_to(row, column);
+    bytes_ += "\x1b[J";
+    for (int r = row; r <= SCREEN_ROWS; ++r)
+        std::fill(shadow_.glyphs[r - 1].begin() + (r == row ? column - 1 : 0), shadow_.glyphs[r - 1].end(),
+                  BLANK);
+}
+
 void Painter::paint_cells() {
     for (int r = 1; r <= rows_; ++r) paint_row(r);
 }
 
-// Rows 1 to 24 scroll up by count inside the scroll region; row 25 stays.
-// False when the terminal shows too few window rows for it to help.
+// Rows 1 to 24 scroll up by count (SU); row 25 stays. When the terminal
+// shows no row below the window, or row 25 and all below it are blank, the
+// whole display may scroll; otherwise the scroll region holds row 25 out.
+// SU leaves the cursor where it is; DECSTBM homes it, and so does resetting
+// it. False when the terminal shows too few window rows for it to help.
 bool Painter::scroll_window(int count) {
     const int window = std::min(WINDOW_ROWS, rows_);
     if (count <= 0 || count >= window) return false;
-    if (terminal_rows_ <= WINDOW_ROWS) {
-        // Every row the terminal has belongs to the window: a line feed on its
-        // last row scrolls just those.
-        move_to(terminal_rows_, 1);
-        bytes_ += std::string(count, '\n');
-        shadow_.cursor_row = terminal_rows_;
-        shadow_.cursor_column = 1;
+    const bool below_blank =
+        terminal_rows_ <= WINDOW_ROWS ||
+        std::all_of(shadow_.glyphs[WINDOW_ROWS].begin(), shadow_.glyphs[WINDOW_ROWS].end(),
+                    [](std::uint8_t g) { return g == BLANK; });
+    if (below_blank) {
+        bytes_ += csi_count(count, 'S');
     } else {
-        // DECSTBM homes the cursor, and so does resetting it.
         bytes_ += "\x1b[1;24r";
-        bytes_ += cursor_position(WINDOW_ROWS, 1);
-        bytes_.append(static_cast<std::size_t>(count), '\n');
+        bytes_ += csi_count(count, 'S');
         bytes_ += "\x1b[r";
         shadow_.cursor_row = 1;
         shadow_.cursor_column = 1;
@@ -331,20 +356,25 @@ void Renderer::resize(TerminalSize size) {
     invalidate();
 }
 
-// Default colours, no scroll region, the whole terminal blank.
+// Default colours, no scroll region (which homes the cursor), the whole
+// terminal blank.
 std::string Renderer::full_redraw_prefix() {
     for (auto& r : shadow_.glyphs) r.fill(BLANK);
     shadow_.cursor_row = 1;
     shadow_.cursor_column = 1;
     contents_known_ = true;
-    return "\x1b[m\x1b[r\x1b[H\x1b[2J";
+    return "\x1b[m\x1b[r\x1b[2J";
 }
 
-std::string Renderer::render(const TextScreen& screen) {
+std::string Renderer::render(const TextScreen& screen) { return draw(screen, true); }
+
+std::string Renderer::render_last(const TextScreen& screen) { return draw(screen, false); }
+
+std::string Renderer::draw(const TextScreen& screen, bool state_cursor) {
     std::string out;
     if (!contents_known_) out = full_redraw_prefix();
     const bool visible = screen.cursor_visible();
-    if (!visible && cursor_shown_ != false) out += "\x1b[?25l";
+    if (state_cursor && !visible && cursor_shown_ != false) out += "\x1b[?25l";
 
     const auto finish = [&](Painter& p) {
         p.paint_cells();
@@ -367,6 +397,19 @@ std::string Renderer::render(const TextScreen& screen) {
         erased.erase_display();
         try_also(erased);
     }
+    // Erasing from a cell to the end of the display: from the end of each
+    // row's text, or from where the cursor goes.
+    const int rows = std::min(size_.rows, SCREEN_ROWS);
+    const int columns = std::min(size_.columns, SCREEN_COLUMNS);
+    const auto try_erase_below = [&](int row, int column) {
+        if (row > rows || column > columns) return;
+        Painter probe(shadow_, screen, size_, caps_);
+        if (probe.stale_from(row, column) < 2) return;
+        probe.erase_below(row, column);
+        try_also(probe);
+    };
+    for (int r = 1; r <= rows; ++r) try_erase_below(r, best.last_wanted_non_blank(r) + 1);
+    try_erase_below(screen.cursor_row(), screen.cursor_column());
     if (!cleared && scrolls > 0 && scrolls < static_cast<std::uint64_t>(WINDOW_ROWS)) {
         Painter scrolled(shadow_, screen, size_, caps_);
         if (scrolled.scroll_window(static_cast<int>(scrolls))) try_also(scrolled);
@@ -374,8 +417,8 @@ std::string Renderer::render(const TextScreen& screen) {
 
     out += best.bytes();
     shadow_ = best.shadow();
-    if (visible && cursor_shown_ != true) out += "\x1b[?25h";
-    cursor_shown_ = visible;
+    if (state_cursor && visible && cursor_shown_ != true) out += "\x1b[?25h";
+    if (state_cursor) cursor_shown_ = visible;
     scrolls_seen_ = screen.scroll_count();
     clears_seen_ = screen.clear_count();
     return out;

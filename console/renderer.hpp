@@ -50,16 +50,22 @@ public:
 
     // The bytes that bring the terminal from its shadow to the screen.
     std::string render(const TextScreen& screen);
+    // The bytes of the last frame, sent just before the terminal is given
+    // back: the cursor's visibility is left alone, as the restore shows it.
+    std::string render_last(const TextScreen& screen);
     // The bytes that put the terminal cursor on the screen's cursor cell
     // (clamped to the terminal), for the end of the program.
     std::string end_position(const TextScreen& screen);
     // The terminal contents are unknown: the next render redraws everything.
     void invalidate();
+    // The terminal's cursor is hidden (the terminal's setup hid it).
+    void cursor_hidden() { cursor_shown_ = false; }
     // The terminal has a new size: the next render redraws what fits.
     void resize(TerminalSize size);
 
 private:
     std::string full_redraw_prefix();
+    std::string draw(const TextScreen& screen, bool state_cursor);
 
     TerminalSize size_;
     TerminalCapabilities caps_;

@@ -30,7 +30,9 @@ TerminalCapabilities known_capabilities(const TerminalIdentity& identity) {
 }
 
 TerminalDisplay::TerminalDisplay(Terminal& terminal, TerminalCapabilities capabilities)
-    : terminal_(terminal), renderer_(renderer_size(terminal.size()), capabilities) {}
+    : terminal_(terminal), renderer_(renderer_size(terminal.size()), capabilities) {
+    renderer_.cursor_hidden();  // by the terminal's setup
+}
 
 void TerminalDisplay::send(std::string_view bytes) {
     if (bytes.empty()) return;
@@ -57,7 +59,7 @@ void TerminalDisplay::finish(const TextScreen& screen) {
         terminal_.give_back();
         return;
     }
-    std::string last = renderer_.render(screen);
+    std::string last = renderer_.render_last(screen);
     last += renderer_.end_position(screen);
     terminal_.give_back(last);
 }
@@ -90,6 +92,8 @@ void TerminalDisplay::handle_signals() {
     // the screen is drawn again.
     renderer_.resize(renderer_size(terminal_.size()));
     renderer_.invalidate();
+    // Taken again after a stop, the terminal had its setup sent once more.
+    if ((events & (EVENT_STOP | EVENT_CONTINUED)) != 0) renderer_.cursor_hidden();
     redraw();
 }
 

@@ -326,12 +326,25 @@ const BytesCase BYTES_CASES[] = {
          s.print_text("def");
      },
      "\n\rdef"},
-    {"OneRowScrollUsesTheRegion", numbered_rows,
+    // Row 25 blank: the whole display scrolls and the cursor stays.
+    {"OneRowScrollOverABlankRow25", numbered_rows,
      [](TextScreen& s) {
          s.end_line();
          s.write_text("x");
      },
-     "\x1b[1;24r\x1b[24H\n\x1b[r\x1b[24Hx"},
+     "\x1b[S\rx"},
+    {"OneRowScrollHoldsRow25Out",
+     [](TextScreen& s) {
+         s.place_cursor(25, 1);
+         s.write_text("status");
+         s.place_cursor(1, 1);
+         numbered_rows(s);
+     },
+     [](TextScreen& s) {
+         s.end_line();
+         s.write_text("x");
+     },
+     "\x1b[1;24r\x1b[S\x1b[r\x1b[24Hx"},
     {"ShowCursorInPlace", [](TextScreen& s) { s.write_text("abc"); }, shown, "\x1b[?25h"},
     {"HideCursor",
      [](TextScreen& s) {
@@ -344,7 +357,7 @@ const BytesCase BYTES_CASES[] = {
          s.clear_screen();
          s.print_text("x");
      },
-     "\x1b[2J\x1b[Hx"},
+     "\x1b[Hx\x1b[J"},
     {"LastColumnThenAbsoluteMove",
      [](TextScreen& s) {
          shown(s);
@@ -375,9 +388,23 @@ INSTANTIATE_TEST_SUITE_P(Cases, RendererBytes, ::testing::ValuesIn(BYTES_CASES),
 
 TEST(RendererBytes, FirstRenderErasesAndStatesTheCursor) {
     TextScreen screen;
-    EXPECT_EQ(Renderer().render(screen), "\x1b[m\x1b[r\x1b[H\x1b[2J\x1b[?25l");
+    EXPECT_EQ(Renderer().render(screen), "\x1b[m\x1b[r\x1b[2J\x1b[?25l");
     screen.set_cursor_visible(true);
-    EXPECT_EQ(Renderer().render(screen), "\x1b[m\x1b[r\x1b[H\x1b[2J\x1b[?25h");
+    EXPECT_EQ(Renderer().render(screen), "\x1b[m\x1b[r\x1b[2J\x1b[?25h");
+}
+
+// The terminal's setup hid the cursor; the restore after the last frame shows
+// it: neither is stated again.
+TEST(RendererBytes, CursorModeLeftToSetupAndRestore) {
+    Renderer renderer;
+    renderer.cursor_hidden();
+    TextScreen screen;
+    screen.write_text("a");
+    EXPECT_EQ(renderer.render(screen), "\x1b[m\x1b[r\x1b[2Ja");
+    screen.set_cursor_visible(true);
+    screen.write_text("b");
+    EXPECT_EQ(renderer.render_last(screen), "b");
+    EXPECT_EQ(renderer.render(screen), "\x1b[?25h");
 }
 
 // A hidden cursor is moved with each render, so the end has nothing to move.
