@@ -297,11 +297,12 @@ void Painter::paint_cells() {
     for (int r = 1; r <= rows_; ++r) paint_row(r);
 }
 
-// Rows 1 to 24 scroll up by count (SU); row 25 stays. When the terminal
+// Rows 1 to 24 scroll up by count; row 25 stays. With SU: when the terminal
 // shows no row below the window, or row 25 and all below it are blank, the
-// whole display may scroll; otherwise the scroll region holds row 25 out.
-// SU leaves the cursor where it is; DECSTBM homes it, and so does resetting
-// it. False when the terminal shows too few window rows for it to help.
+// whole display may scroll; otherwise the scroll region holds row 25 out. SU
+// leaves the cursor where it is; DECSTBM homes it, and so does resetting it.
+// Without SU, line feeds on the last row of the window or of the region do
+// the scroll. False when the terminal shows too few window rows for it to help.
 bool Painter::scroll_window(int count) {
     const int window = std::min(WINDOW_ROWS, rows_);
     if (count <= 0 || count >= window) return false;
@@ -309,11 +310,25 @@ bool Painter::scroll_window(int count) {
         terminal_rows_ <= WINDOW_ROWS ||
         std::all_of(shadow_.glyphs[WINDOW_ROWS].begin(), shadow_.glyphs[WINDOW_ROWS].end(),
                     [](std::uint8_t g) { return g == BLANK; });
-    if (below_blank) {
+    if (caps_.scroll_up && below_blank) {
         bytes_ += csi_count(count, 'S');
-    } else {
+    } else if (caps_.scroll_up) {
         bytes_ += "\x1b[1;24r";
         bytes_ += csi_count(count, 'S');
+        bytes_ += "\x1b[r";
+        shadow_.cursor_row = 1;
+        shadow_.cursor_column = 1;
+    } else if (terminal_rows_ <= WINDOW_ROWS) {
+        // Every row the terminal has belongs to the window: a line feed on its
+        // last row scrolls just those.
+        move_to(terminal_rows_, 1);
+        bytes_.append(static_cast<std::size_t>(count), '\n');
+        shadow_.cursor_row = terminal_rows_;
+        shadow_.cursor_column = 1;
+    } else {
+        bytes_ += "\x1b[1;24r";
+        bytes_ += cursor_position(WINDOW_ROWS, 1);
+        bytes_.append(static_cast<std::size_t>(count), '\n');
         bytes_ += "\x1b[r";
         shadow_.cursor_row = 1;
         shadow_.cursor_column = 1;

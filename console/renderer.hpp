@@ -33,7 +33,8 @@ struct TerminalSize {
 };
 
 struct TerminalCapabilities {
-    bool repeat = false;  // REP (CSI n b) is known to work
+    bool repeat = false;     // REP (CSI n b) is known to work
+    bool scroll_up = false;  // SU (CSI n S) is known to work (the Linux console lacks it)
 };
 
 // What the terminal shows, as far as the renderer knows it. Cursor row or

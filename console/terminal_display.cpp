@@ -26,7 +26,11 @@ TerminalCapabilities known_capabilities(const TerminalIdentity& identity) {
     const bool repeat = (starts("xterm") && identity.xterm_version) || starts("tmux") ||
                         (starts("screen") && identity.tmux) || starts("xterm-kitty") || starts("alacritty") ||
                         starts("foot");
-    return TerminalCapabilities{repeat};
+    // SU: every terminal that takes an xterm, tmux, kitty, alacritty, foot or
+    // VTE name has it; the Linux console and screen do not all have it.
+    const bool scroll_up = starts("xterm") || starts("tmux") || (starts("screen") && identity.tmux) ||
+                           starts("alacritty") || starts("foot") || starts("vte");
+    return TerminalCapabilities{repeat, scroll_up};
 }
 
 TerminalDisplay::TerminalDisplay(Terminal& terminal, TerminalCapabilities capabilities)

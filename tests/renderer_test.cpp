@@ -50,17 +50,19 @@ struct TerminalSetup {
     TerminalSize size;
     bool onlcr;
     bool repeat;
+    bool scroll_up = false;
 };
 
 void PrintTo(const TerminalSetup& s, std::ostream* os) {
-    *os << s.size.rows << "x" << s.size.columns << (s.onlcr ? " onlcr" : "") << (s.repeat ? " rep" : "");
+    *os << s.size.rows << "x" << s.size.columns << (s.onlcr ? " onlcr" : "") << (s.repeat ? " rep" : "")
+        << (s.scroll_up ? " su" : "");
 }
 
 class RenderedScreen {
 public:
     explicit RenderedScreen(TerminalSetup setup)
         : setup_(setup),
-          renderer_(setup.size, TerminalCapabilities{setup.repeat}),
+          renderer_(setup.size, TerminalCapabilities{setup.repeat, setup.scroll_up}),
           terminal_(setup.size.rows, setup.size.columns) {}
 
     TextScreen screen;
@@ -92,7 +94,7 @@ public:
     // A fresh renderer drawing the same screen on a blank terminal makes the
     // same picture.
     void expect_same_as_full_redraw() const {
-        Renderer fresh(setup_.size, TerminalCapabilities{setup_.repeat});
+        Renderer fresh(setup_.size, TerminalCapabilities{setup_.repeat, setup_.scroll_up});
         VTermScreen other(setup_.size.rows, setup_.size.columns);
         other.feed(fresh.render(screen));
         for (int r = 1; r <= setup_.size.rows; ++r) ASSERT_EQ(terminal_.row(r), other.row(r));
@@ -215,15 +217,27 @@ TEST_P(RendererOnTerminal, ShrinkingAndGrowingBackShowsTheWholeScreen) {
 }
 
 const TerminalSetup SETUPS[] = {
-    {{25, 80}, false, false}, {{25, 80}, true, false},  {{25, 80}, false, true}, {{40, 132}, false, false},
-    {{30, 100}, true, true},  {{24, 80}, false, false}, {{20, 60}, true, false}, {{10, 40}, false, true},
-    {{3, 10}, false, false},  {{1, 1}, false, false},
+    {{25, 80}, false, false},
+    {{25, 80}, true, false},
+    {{25, 80}, false, true},
+    {{40, 132}, false, false},
+    {{30, 100}, true, true},
+    {{24, 80}, false, false},
+    {{20, 60}, true, false},
+    {{10, 40}, false, true},
+    {{3, 10}, false, false},
+    {{1, 1}, false, false},
+    // With SU known to work.
+    {{25, 80}, false, false, true},
+    {{40, 132}, true, false, true},
+    {{24, 80}, false, true, true},
+    {{20, 60}, false, false, true},
 };
 
 INSTANTIATE_TEST_SUITE_P(Sizes, RendererOnTerminal, ::testing::ValuesIn(SETUPS), [](const auto& param_info) {
     const TerminalSetup& s = param_info.param;
     return std::to_string(s.size.rows) + "x" + std::to_string(s.size.columns) + (s.onlcr ? "_onlcr" : "") +
-           (s.repeat ? "_rep" : "");
+           (s.repeat ? "_rep" : "") + (s.scroll_up ? "_su" : "");
 });
 
 TEST(RendererOnTerminal, EveryCodeShowsAsItsGlyphAndTouchesNoState) {
@@ -332,7 +346,13 @@ const BytesCase BYTES_CASES[] = {
          s.end_line();
          s.write_text("x");
      },
-     "\x1b[S\rx"},
+     "\x1b[S\rx", TerminalCapabilities{false, true}},
+    {"OneRowScrollByALineFeedWithoutSu", numbered_rows,
+     [](TextScreen& s) {
+         s.end_line();
+         s.write_text("x");
+     },
+     "\x1b[1;24r\x1b[24H\n\x1b[r\x1b[24Hx"},
     {"OneRowScrollHoldsRow25Out",
      [](TextScreen& s) {
          s.place_cursor(25, 1);
@@ -344,7 +364,7 @@ const BytesCase BYTES_CASES[] = {
          s.end_line();
          s.write_text("x");
      },
-     "\x1b[1;24r\x1b[S\x1b[r\x1b[24Hx"},
+     "\x1b[1;24r\x1b[S\x1b[r\x1b[24Hx", TerminalCapabilities{false, true}},
     {"ShowCursorInPlace", [](TextScreen& s) { s.write_text("abc"); }, shown, "\x1b[?25h"},
     {"HideCursor",
      [](TextScreen& s) {

@@ -87,26 +87,28 @@ struct IdentityCase {
     const char* name;
     TerminalIdentity identity;
     bool repeat;
+    bool scroll_up;
 };
 
 class RepeatDecision : public ::testing::TestWithParam<IdentityCase> {};
 
-TEST_P(RepeatDecision, RepeatOnlyWhereTheTerminalIsKnownToHaveIt) {
+TEST_P(RepeatDecision, RepeatAndScrollUpOnlyWhereTheTerminalIsKnownToHaveThem) {
     EXPECT_EQ(known_capabilities(GetParam().identity).repeat, GetParam().repeat);
+    EXPECT_EQ(known_capabilities(GetParam().identity).scroll_up, GetParam().scroll_up);
 }
 
 const IdentityCase IDENTITY_CASES[] = {
-    {"xterm_itself", {"xterm-256color", true, false}, true},
-    {"only_claims_xterm", {"xterm-256color", false, false}, false},
-    {"xterm_version_without_xterm_term", {"vt100", true, false}, false},
-    {"tmux", {"tmux-256color", false, false}, true},
-    {"screen_inside_tmux", {"screen-256color", false, true}, true},
-    {"gnu_screen", {"screen-256color", true, false}, false},
-    {"kitty", {"xterm-kitty", false, false}, true},
-    {"alacritty", {"alacritty", false, false}, true},
-    {"foot", {"foot-extra", false, false}, true},
-    {"linux_console", {"linux", false, false}, false},
-    {"no_term", {"", false, false}, false},
+    {"xterm_itself", {"xterm-256color", true, false}, true, true},
+    {"only_claims_xterm", {"xterm-256color", false, false}, false, true},
+    {"xterm_version_without_xterm_term", {"vt100", true, false}, false, false},
+    {"tmux", {"tmux-256color", false, false}, true, true},
+    {"screen_inside_tmux", {"screen-256color", false, true}, true, true},
+    {"gnu_screen", {"screen-256color", true, false}, false, false},
+    {"kitty", {"xterm-kitty", false, false}, true, true},
+    {"alacritty", {"alacritty", false, false}, true, true},
+    {"foot", {"foot-extra", false, false}, true, true},
+    {"linux_console", {"linux", false, false}, false, false},
+    {"no_term", {"", false, false}, false, false},
 };
 
 INSTANTIATE_TEST_SUITE_P(Terminals, RepeatDecision, ::testing::ValuesIn(IDENTITY_CASES),
