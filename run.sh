@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Builds velorim (release) and starts it on this terminal.
 set -euo pipefail
 cd "$(dirname "$0")"

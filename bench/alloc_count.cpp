@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // velorim with a counting allocator: every malloc, calloc, realloc and
 // aligned allocation (operator new goes through malloc) is counted, and the
 // counts are written to standard error at the end. Run on plain input with a

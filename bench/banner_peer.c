@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /* The peer of velorim's start: a minimal program that writes the bytes of
    its first argument (velorim's banner, as velorim sends it) in one write and
    then waits for a key, as velorim does. */

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Echo latency: the time from writing a key into the pseudo-terminal to the
 // first byte of its echo, for velorim at the year prompt and for a minimal
 // raw-mode echo program, sample after sample in turn.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /* The peer of velorim's echo: a minimal raw-mode program that writes back
    each byte it reads, one read and one write per key. */
 #include <termios.h>

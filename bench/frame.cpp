@@ -1,10 +1,11 @@
+// SPDX-License-Identifier: MIT
 #include "frame.hpp"
 
 #include <fstream>
 #include <map>
 #include <stdexcept>
 
-#include "console/utf8.hpp"
+#include "screen/utf8.hpp"
 
 namespace velorim::bench {
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // One screen as a terminal shows it: the character of every cell (a Unicode
 // code point, blank as U+0020), where the cursor stands and whether it is
 // shown. A session is the sequence of frames after each key.

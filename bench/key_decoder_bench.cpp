@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // How long the key decoder takes over a paste that arrives in reads of 256
 // bytes, as the terminal's key source reads it: ordinary text, and one
 // escape sequence whose parameter bytes never end. The time per byte should
@@ -6,7 +7,7 @@
 
 #include <string>
 
-#include "console/key_decoder.hpp"
+#include "keys/key_decoder.hpp"
 
 namespace velorim {
 namespace {

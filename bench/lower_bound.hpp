@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A lower bound on the bytes that bring a terminal from one frame to the
 // next: the UTF-8 bytes of every cell that changed, a run of one repeated
 // character counted as the character and a repeat (REP, CSI n b), the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #ifndef _XOPEN_SOURCE_EXTENDED
 #define _XOPEN_SOURCE_EXTENDED 1  // NOLINT(bugprone-reserved-identifier): ncursesw wide API
 #endif

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The same frames drawn by ncurses (ncursesw) on a pseudo-terminal of their
 // size, with TERM=xterm-256color: for each frame the whole screen is written
 // into stdscr, the cursor placed and shown or hidden as in the frame, then

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The number reader with its rounding to a Real, side by side with the C
 // library's strtold followed by a cast to float, on the same random decimal
 // entries (the exponent letter D written as e for the C library).
@@ -7,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "console/number_reader.hpp"
+#include "number/number_reader.hpp"
 #include "support/decimal_corpus.hpp"
 
 namespace {

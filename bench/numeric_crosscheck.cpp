@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // numeric_crosscheck COUNT SEED: reads COUNT random decimal entries with the
 // software arithmetic and on the x87 hardware and counts where they differ,
 // in the extended value or in the Real (overflow included). It also counts
@@ -10,7 +11,7 @@
 #include <cstring>
 #include <string>
 
-#include "console/number_reader.hpp"
+#include "number/number_reader.hpp"
 #include "support/decimal_corpus.hpp"
 #include "support/x87_reference.hpp"
 

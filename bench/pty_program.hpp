@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A program run on a pseudo-terminal for the benchmarks, with a way to know
 // exactly when it has answered a key, without waiting on time.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // How long the renderer takes to bring a terminal up to date, for the steps
 // the dialogue makes most: a typed key, a line of text, a scroll of the
 // window, a clear. Each also reports the bytes it sends.
@@ -6,7 +7,7 @@
 #include <functional>
 #include <string>
 
-#include "console/renderer.hpp"
+#include "screen/renderer.hpp"
 
 namespace velorim {
 namespace {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Start: from the fork that execs the program to its complete banner on the
 // pseudo-terminal, for velorim and for a minimal C program that writes the
 // same banner bytes, run after run in turn; and the peak resident memory of

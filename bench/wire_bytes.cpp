@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Bytes on the wire: the real velorim on an 80 x 25 pseudo-terminal through
 // the reference session, key by key, beside ncurses drawing the very same
 // screens and a lower bound for them.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Cross build for 64-bit ARM Linux with Debian's g++-aarch64-linux-gnu.
 # Programs built here run on this machine through qemu-user: CMake starts
 # them through CMAKE_CROSSCOMPILING_EMULATOR, so test discovery and ctest

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # What `cmake --install` puts in place besides bin/velorim (weekday/), and the
 # Debian package that `cpack -G DEB` makes of it. The manual page is in
 # section 6 (games), so the package is in the section games too; its

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The operations that the dialogue and the numeric entry call: the one
 // TextScreen, a source of keys and a display, and the end of the program.
 //
@@ -11,8 +12,8 @@
 #include <cstdint>
 #include <optional>
 
-#include "console/key_stroke.hpp"
-#include "console/text_screen.hpp"
+#include "keys/key_stroke.hpp"
+#include "screen/text_screen.hpp"
 
 namespace velorim {
 
@@ -39,6 +40,10 @@ public:
 struct ProgramEnd {
     int status = 0;
 };
+
+// Exit statuses of the program's own failures (sysexits.h names).
+inline constexpr int EXIT_SOFTWARE_FAULT = 70;  // EX_SOFTWARE: an unexpected exception
+inline constexpr int EXIT_OUTPUT_LOST = 74;     // EX_IOERR: the output went away
 
 using ErrorCode = std::uint16_t;
 inline constexpr ErrorCode ERROR_OVERFLOW = 6;

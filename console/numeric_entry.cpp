@@ -1,8 +1,9 @@
+// SPDX-License-Identifier: MIT
 #include "console/numeric_entry.hpp"
 
 #include <optional>
 
-#include "console/number_reader.hpp"
+#include "number/number_reader.hpp"
 
 namespace velorim {
 

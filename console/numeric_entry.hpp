@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Prompted numeric entry: the prompt and "? ", a one-line editor with a
 // handful of editing keys, the end of the row, and the number read from the
 // start of the line, rounded to a Real. A line that holds no number gives 0;
@@ -11,7 +12,7 @@
 #include <string_view>
 
 #include "console/console.hpp"
-#include "console/real.hpp"
+#include "number/real.hpp"
 
 namespace velorim {
 

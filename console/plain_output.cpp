@@ -1,7 +1,8 @@
+// SPDX-License-Identifier: MIT
 // Screens as plain text: see plain_output.hpp.
 #include "console/plain_output.hpp"
 
-#include "console/cp437.hpp"
+#include "screen/cp437.hpp"
 
 namespace velorim {
 

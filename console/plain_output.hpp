@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The display for when standard output is not a terminal (or the terminal
 // cannot be driven): no control sequence at all, only the screens as plain
 // UTF-8 text. A screen is written when it is about to be cleared and the last

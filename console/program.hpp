@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The program's wiring to the world outside: which key source and which
 // display the console gets, and how the end of the program becomes an exit
 // status.

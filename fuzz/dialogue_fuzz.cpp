@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Fuzz target: the whole dialogue, from start_console and the banner through
 // any number of question cycles, on an in-memory console fed arbitrary keys
 // (fuzz_support.hpp spells keys as bytes).
@@ -9,7 +10,7 @@
 // shape throughout, and the work done is bounded by the keys given.
 #include <string>
 
-#include "fuzz/fuzz_support.hpp"
+#include "fuzz_support.hpp"
 #include "weekday/dialogue.hpp"
 #include "weekday/weekday_answer.hpp"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the fuzz targets share: keys made from the fuzzer's bytes, a display
 // that checks the screen after every console operation, and a check that
 // stops the run at once with abort(), which both libFuzzer and the corpus
@@ -16,8 +17,8 @@
 #include <vector>
 
 #include "console/console.hpp"
-#include "console/key_stroke.hpp"
-#include "console/text_screen.hpp"
+#include "keys/key_stroke.hpp"
+#include "screen/text_screen.hpp"
 
 namespace velorim::fuzz {
 

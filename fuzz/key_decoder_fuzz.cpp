@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The key decoder under random bytes. The first two bytes choose the
 // decoder's options and how the rest is cut into pushes. Checked for every
 // input: all bytes are consumed once the wait has expired; cutting the pushes
@@ -12,8 +13,8 @@
 #include <string_view>
 #include <vector>
 
-#include "console/key_decoder.hpp"
-#include "console/key_tables.hpp"
+#include "keys/key_decoder.hpp"
+#include "keys/key_tables.hpp"
 
 namespace {
 

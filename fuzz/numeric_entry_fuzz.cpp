@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Fuzz target: the number reader over arbitrary lines, and the numeric entry
 // (prompt, line editor, number, Real) over arbitrary key streams.
 //
@@ -14,9 +15,9 @@
 #include <string>
 #include <string_view>
 
-#include "console/number_reader.hpp"
 #include "console/numeric_entry.hpp"
-#include "fuzz/fuzz_support.hpp"
+#include "fuzz_support.hpp"
+#include "number/number_reader.hpp"
 
 namespace velorim::fuzz {
 namespace {

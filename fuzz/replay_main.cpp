@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Replays a fuzz target's corpus without libFuzzer: every file of the folders
 // given on the command line, in name order, goes once through the target's
 // LLVMFuzzerTestOneInput. A broken check aborts, which fails the test; a

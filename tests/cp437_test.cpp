@@ -1,4 +1,5 @@
-#include "console/cp437.hpp"
+// SPDX-License-Identifier: MIT
+#include "screen/cp437.hpp"
 
 #include <gtest/gtest.h>
 

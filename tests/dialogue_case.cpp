@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reading a dialogue case file; see dialogue_case.hpp for the format.
 #include "dialogue_case.hpp"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A dialogue case as text, after the manner of terminal emulators' test files:
 // the keys typed (all of them queued before the program starts, as a fast
 // typist or a paste would), then what the run must leave behind.
@@ -23,7 +24,7 @@
 #include <string>
 #include <vector>
 
-#include "console/key_stroke.hpp"
+#include "keys/key_stroke.hpp"
 
 namespace velorim::testing {
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The whole dialogue run in-process on a scripted console: each case under
 // tests/dialogue/ gives the keys and the screen, cursor and exit status that
 // the run must leave; a few more cases below are small tables in code.
@@ -10,8 +11,8 @@
 #include <ostream>
 #include <string>
 
-#include "console/cp437.hpp"
 #include "dialogue_case.hpp"
+#include "screen/cp437.hpp"
 #include "support/scripted_console.hpp"
 
 namespace velorim {

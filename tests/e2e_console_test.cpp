@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The console probe on a real pseudo-terminal: what the user sees in a
 // terminal emulator, the modes the terminal is left in, and how the program
 // ends, for every way out.

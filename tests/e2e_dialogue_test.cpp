@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The velorim program itself, end to end. Each dialogue case under
 // tests/dialogue/ is typed on an 80 x 25 pseudo-terminal the way xterm sends
 // its keys, and the screen that libvterm shows must be the case's screen; the
@@ -19,8 +20,8 @@
 #include <string_view>
 #include <vector>
 
-#include "console/cp437.hpp"
 #include "dialogue_case.hpp"
+#include "screen/cp437.hpp"
 #include "support/pty_session.hpp"
 #include "support/terminal_checks.hpp"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Faults around velorim on a pseudo-terminal: fatal signals mid-entry, the
 // line hanging up (idle and while the program writes), a stop and continue,
 // resizes mid-dialogue, the end of the input and outputs that go away. Each

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Hostile bytes typed or pasted at velorim's prompts, on a pseudo-terminal:
 // every byte value, every cut-short key sequence, terminal control sequences
 // that a malicious paste might hold, long runs of Esc and invalid UTF-8. The
@@ -12,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "console/key_decoder.hpp"
-#include "console/key_tables.hpp"
+#include "keys/key_decoder.hpp"
+#include "keys/key_tables.hpp"
 #include "support/output_audit.hpp"
 #include "support/velorim_run.hpp"
 

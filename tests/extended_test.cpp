@@ -1,7 +1,8 @@
+// SPDX-License-Identifier: MIT
 // The software extended format: exact integers, rounding of products and
 // quotients (ties, subnormals, the integer bit), and the ten power-of-ten
 // steps proven against exact integer arithmetic.
-#include "console/extended.hpp"
+#include "number/extended.hpp"
 
 #include <gtest/gtest.h>
 

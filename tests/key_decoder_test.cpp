@@ -1,6 +1,7 @@
+// SPDX-License-Identifier: MIT
 // The key decoder, as tables of terminal bytes and the PC keys they give.
 // Expected scan codes are those of the PC/AT keyboard BIOS (INT 16h).
-#include "console/key_decoder.hpp"
+#include "keys/key_decoder.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,8 @@
+// SPDX-License-Identifier: MIT
 // The number grammar as typed lines: the value each gives as a Real (or the
 // overflow that is run-time error 6), with the sign of zeros, and where the
 // read position stops. Then the rounding to a Real at its edges.
-#include "console/number_reader.hpp"
+#include "number/number_reader.hpp"
 
 #include <gtest/gtest.h>
 

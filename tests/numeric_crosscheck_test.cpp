@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The software extended arithmetic against the x87 hardware (where long
 // double is the extended format): products, quotients, every power of ten and
 // a slice of the random decimal corpus, bit for bit. And entries where the
@@ -13,7 +14,7 @@
 #include <random>
 #include <string>
 
-#include "console/number_reader.hpp"
+#include "number/number_reader.hpp"
 #include "support/decimal_corpus.hpp"
 #include "support/x87_reference.hpp"
 

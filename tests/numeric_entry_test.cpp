@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "console/numeric_entry.hpp"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Plain output: what the console's screens leave on a pipe.
 #include "console/plain_output.hpp"
 

@@ -1,7 +1,8 @@
+// SPDX-License-Identifier: MIT
 // The renderer against a terminal emulator: whatever the screen went through,
 // the terminal fed with the renderer's bytes shows exactly the screen; and a
 // few byte-exact cases for the cheap paths.
-#include "console/renderer.hpp"
+#include "screen/renderer.hpp"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "console/cp437.hpp"
+#include "screen/cp437.hpp"
 #include "support/vterm_screen.hpp"
 
 namespace velorim {

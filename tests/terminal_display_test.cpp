@@ -1,9 +1,10 @@
+// SPDX-License-Identifier: MIT
 // TerminalDisplay on a pseudo-terminal: what the console does between two
 // waits for a key goes out in one piece at the flush, and nothing before it.
 // After the display's bytes the test writes a mark of its own on the same
 // terminal, so that reading up to the mark gives exactly what was written
 // before it, with no waiting on time.
-#include "console/terminal_display.hpp"
+#include "tty/terminal_display.hpp"
 
 #include <gtest/gtest.h>
 #include <pty.h>

@@ -1,7 +1,8 @@
+// SPDX-License-Identifier: MIT
 // FdKeySource on a pipe (input that is not a terminal) and on a
 // pseudo-terminal: queued keys, sequences split over reads, the lone Esc, the
 // end of the input and signals during the wait.
-#include "console/terminal_keys.hpp"
+#include "tty/terminal_keys.hpp"
 
 #include <gtest/gtest.h>
 #include <poll.h>

@@ -1,7 +1,8 @@
+// SPDX-License-Identifier: MIT
 // The Terminal on a pseudo-terminal of the test's own: the modes it sets and
 // gives back, the setup sequences and their undoing, the erase character and
 // the size it reads, the signals it lets through, and a line that hangs up.
-#include "console/terminal.hpp"
+#include "tty/terminal.hpp"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>

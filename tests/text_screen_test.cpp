@@ -1,4 +1,5 @@
-#include "console/text_screen.hpp"
+// SPDX-License-Identifier: MIT
+#include "screen/text_screen.hpp"
 
 #include <gtest/gtest.h>
 

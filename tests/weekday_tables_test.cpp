@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The calendar tables against an independent calendar: std::chrono's civil
 // calendar gives the weekday of every date from 1880 to 2036, and a day past
 // the end of a short month is counted on from the first of the month.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The dialogue as one straight sequence of steps: clear, banner, key wait,
 // then question cycles until the choice 2. The only values it keeps are the
 // year and the choice, each overwritten by its next entry.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The frame of the program's behaviour: the banner and its key wait, the
 // question cycle that starts with the year, the refusal of a year outside
 // 1880 to 2036, and the closing question that starts a new cycle on 1, ends
@@ -14,7 +15,7 @@
 #include <span>
 
 #include "console/console.hpp"
-#include "console/real.hpp"
+#include "number/real.hpp"
 #include "weekday/fixed_text.hpp"
 
 namespace velorim {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Texts of a fixed length built at compile time: a row of one repeated
 // character, or a body placed after a number of leading spaces and filled up
 // with spaces to the full length. The length is part of the type, so a body
@@ -8,7 +9,7 @@
 #include <cstddef>
 #include <stdexcept>
 
-#include "console/text_screen.hpp"
+#include "screen/text_screen.hpp"
 
 namespace velorim {
 

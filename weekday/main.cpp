@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The program: take the console, run the dialogue, return its exit status.
 // The command line is ignored.
 #include "console/program.hpp"

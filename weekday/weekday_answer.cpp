@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // answer_weekday: group, month offset, day sum, name, as three table lookups.
 #include "weekday/weekday_answer.hpp"
 

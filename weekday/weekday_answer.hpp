@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The part of a question cycle that follows an accepted year: the year's
 // calendar group, the month and its offset, the day and the weekday name.
 // Each lookup is made as soon as its number is known.
@@ -6,7 +7,7 @@
 #include <cstdint>
 
 #include "console/console.hpp"
-#include "console/real.hpp"
+#include "number/real.hpp"
 
 namespace velorim {
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The fourteen calendar groups with their years and month offsets, and the
 // seven classes of day sums, as constant data fixed at build time.
 #include "weekday/weekday_tables.hpp"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The calendar tables that turn a year, a month and a day into a French
 // weekday name, without any date formula: three lookups in constant data.
 //
@@ -14,8 +15,8 @@
 #include <optional>
 #include <span>
 
-#include "console/real.hpp"
-#include "console/text_screen.hpp"
+#include "number/real.hpp"
+#include "screen/text_screen.hpp"
 
 namespace velorim {
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A small program on the console library for the end-to-end tests: it clears
 // the screen, writes a title, a ruler that fills row 2 to column 80, a row of
 // control codes that must show as glyphs and a help row, then shows each key

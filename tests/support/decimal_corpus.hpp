@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Random decimal entries for checking the number reader: 1 to 40 significant
 // digits, leading zeros, the point anywhere or absent, exponents across the
 // whole extended range and beyond, and many values next to the halfway points

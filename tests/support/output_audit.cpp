@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The audit walks the output once: an ESC must begin a whole sequence of the
 // renderer's set, a byte from 80h on must begin a well-formed UTF-8
 // character (no overlong form, no surrogate, nothing above U+10FFFF) that is

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Checks on what a program sent to its terminal, for tests that type hostile
 // bytes at it.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A real program on a pseudo-terminal, for end-to-end tests.
 //
 // The program runs as a job under a tiny session leader, the way a shell runs

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A console for in-process tests: keys come from a script, the screen is read
 // back from the TextScreen, and the end of the program is caught as a value.
 #pragma once

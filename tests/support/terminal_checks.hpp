@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Checks shared by the end-to-end tests on a pseudo-terminal: the terminal's
 // modes (raw while the program runs, as found once it has ended), the autowrap
 // mode the emulator was last switched to, and rows compared without their

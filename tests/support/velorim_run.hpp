@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The velorim program on a pseudo-terminal, brought to a known point of its
 // dialogue, and the screens expected there as rows of cells.
 #pragma once
@@ -10,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "console/cp437.hpp"
+#include "screen/cp437.hpp"
 #include "support/pty_session.hpp"
 #include "support/terminal_checks.hpp"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // libvterm behind VTermScreen. Two emulators read the same bytes: one keeps
 // the screen; a bare parser beside it records the mode changes and strings,
 // which the screen layer applies without telling.
@@ -7,7 +8,7 @@
 
 #include <stdexcept>
 
-#include "console/utf8.hpp"
+#include "screen/utf8.hpp"
 
 namespace velorim::testing {
 

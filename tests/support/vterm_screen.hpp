@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A terminal emulator for tests: libvterm in UTF-8 mode, fed with bytes, read
 // back as rows of text, a cursor and the terminal state that bytes may have
 // changed (colours and attributes, title, modes, bells, replies, lines

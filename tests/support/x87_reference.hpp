@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The same reading of a decimal text done on the x87 hardware, for checking
 // the software arithmetic: M exact, the power of ten formed by the same steps
 // with long double multiplications by constants that glibc's strtold rounds
@@ -21,7 +22,7 @@
 #include <string>
 #include <string_view>
 
-#include "console/extended.hpp"
+#include "number/extended.hpp"
 
 #if defined(__x86_64__) && LDBL_MANT_DIG == 64
 #define VELORIM_HAVE_X87 1

@@ -1,8 +1,9 @@
+// SPDX-License-Identifier: MIT
 // The read loop: take a queued key if there is one; otherwise wait for bytes
 // (without limit when nothing is pending, for ESC_WAIT while a key is
 // incomplete) and read what has come. Signals interrupt the waits and reads;
 // the hook hears of each, and the wait goes on for the time that was left.
-#include "console/terminal_keys.hpp"
+#include "tty/terminal_keys.hpp"
 
 #include <poll.h>
 #include <unistd.h>

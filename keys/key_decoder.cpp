@@ -1,12 +1,13 @@
+// SPDX-License-Identifier: MIT
 // Decoding works on the front of the buffer: each step either takes a whole
 // key (its length and KeyStroke) or answers that the key is not complete yet.
 // Sequences are cut by their structure first (ESC [ parameters 30-3F,
 // intermediates 20-2F, final 40-7E; ESC O, parameters, final), and only then
 // looked up in the tables, so that an unknown one is still consumed whole.
-#include "console/key_decoder.hpp"
+#include "keys/key_decoder.hpp"
 
-#include "console/cp437.hpp"
-#include "console/key_tables.hpp"
+#include "keys/key_tables.hpp"
+#include "screen/cp437.hpp"
 
 namespace velorim {
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "console/program.hpp"
 
 #include <unistd.h>
@@ -9,11 +10,11 @@
 #include <memory>
 #include <optional>
 
-#include "console/key_decoder.hpp"
 #include "console/plain_output.hpp"
-#include "console/terminal.hpp"
-#include "console/terminal_display.hpp"
-#include "console/terminal_keys.hpp"
+#include "keys/key_decoder.hpp"
+#include "tty/terminal.hpp"
+#include "tty/terminal_display.hpp"
+#include "tty/terminal_keys.hpp"
 
 namespace velorim {
 namespace {

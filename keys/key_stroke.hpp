@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // One key press as the PC keyboard delivers it: the character code (code page
 // 437; 0 for a key that gives no character) and the BIOS scan code that tells
 // the keys apart.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // One Unicode character appended to a string as its UTF-8 bytes.
 #pragma once
 

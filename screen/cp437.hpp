@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Code page 437 as Unicode: every one of the 256 codes is a glyph, the codes
 // below 20h and 7Fh included, so that no code ever acts on the terminal as a
 // control function. Code 0 is shown as an empty cell.

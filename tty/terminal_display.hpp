@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The TextScreen drawn on the real terminal: a Renderer that works out the
 // bytes and the Terminal that takes them. The screen is drawn when the program
 // is about to wait for a key (flush()), so that everything the console did
@@ -11,8 +12,8 @@
 #include <string_view>
 
 #include "console/console.hpp"
-#include "console/renderer.hpp"
-#include "console/terminal.hpp"
+#include "screen/renderer.hpp"
+#include "tty/terminal.hpp"
 
 namespace velorim {
 

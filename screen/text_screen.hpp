@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The one model of the 80 x 25 text screen. Every output of the program goes
 // through it; it knows nothing of terminals, bytes on a wire or the keyboard.
 //

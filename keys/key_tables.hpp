@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The key tables of the decoder: what each byte and each escape sequence of a
 // terminal stands for on the PC keyboard.
 //
@@ -19,7 +20,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "console/key_stroke.hpp"
+#include "keys/key_stroke.hpp"
 
 namespace velorim::keys {
 

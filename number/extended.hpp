@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The 80-bit extended format of the numeric coprocessor, in software: a sign,
 // a 15-bit biased exponent and a 64-bit significand whose integer bit is
 // stored, not implied. A finite value is

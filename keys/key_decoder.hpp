@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The terminal's input bytes as PC key presses.
 //
 // A terminal sends a key as one byte (a character or a control code), as a
@@ -27,7 +28,7 @@
 #include <string>
 #include <string_view>
 
-#include "console/key_stroke.hpp"
+#include "keys/key_stroke.hpp"
 
 namespace velorim {
 

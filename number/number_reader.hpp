@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The number reader: turns the beginning of an entry line into an extended
 // value, and that value into a Real.
 //
@@ -17,8 +18,8 @@
 #include <optional>
 #include <string_view>
 
-#include "console/extended.hpp"
-#include "console/real.hpp"
+#include "number/extended.hpp"
+#include "number/real.hpp"
 
 namespace velorim {
 

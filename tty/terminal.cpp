@@ -1,4 +1,5 @@
-#include "console/terminal.hpp"
+// SPDX-License-Identifier: MIT
+#include "tty/terminal.hpp"
 
 #include <errno.h>
 #include <poll.h>

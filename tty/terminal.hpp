@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The real terminal: the one object that takes it and gives it back.
 //
 // Taking it: the modes found on the tty are saved, then raw input is set with
@@ -25,10 +26,6 @@
 #include <string_view>
 
 namespace velorim {
-
-// Exit statuses of the program's own failures (sysexits.h names).
-inline constexpr int EXIT_SOFTWARE_FAULT = 70;  // EX_SOFTWARE: an unexpected exception
-inline constexpr int EXIT_OUTPUT_LOST = 74;     // EX_IOERR: the output went away
 
 // What the program does with the tty: read single keys from it, draw on it,
 // or both.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Keys read from a file descriptor: the terminal, or standard input when it
 // is a pipe or a file.
 //
@@ -19,7 +20,7 @@
 #include <optional>
 
 #include "console/console.hpp"
-#include "console/key_decoder.hpp"
+#include "keys/key_decoder.hpp"
 
 namespace velorim {
 

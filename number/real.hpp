@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The program's one numeric type: an IEEE 754 single-precision value.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The renderer's diff. A Painter starts from a copy of the shadow and appends
 // the bytes of one way of reaching the screen; render() lets a few Painters
 // try (plain diff, scroll first, erase first) and keeps the shortest.
@@ -8,12 +9,12 @@
 // rewriting the cells in between). A line feed is only sent where it cannot
 // scroll and where a carriage return added by the tty (ONLCR) does no harm:
 // the column counts as unknown after it.
-#include "console/renderer.hpp"
+#include "screen/renderer.hpp"
 
 #include <algorithm>
 #include <string_view>
 
-#include "console/cp437.hpp"
+#include "screen/cp437.hpp"
 
 namespace velorim {
 

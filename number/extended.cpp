@@ -1,8 +1,9 @@
+// SPDX-License-Identifier: MIT
 // Extended arithmetic: every operation forms its exact result as a wide
 // integer times a power of two (plus a sticky bit for a division's remainder)
 // and hands it to one rounding step, which places it in the normal or the
 // subnormal range and rounds to nearest, ties to even.
-#include "console/extended.hpp"
+#include "number/extended.hpp"
 
 #include <bit>
 

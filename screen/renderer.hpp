@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Brings a terminal up to date with the TextScreen, as bytes of ECMA-48 /
 // xterm control sequences; pure: it never touches a descriptor.
 //
@@ -23,7 +24,7 @@
 #include <optional>
 #include <string>
 
-#include "console/text_screen.hpp"
+#include "screen/text_screen.hpp"
 
 namespace velorim {
 

@@ -1,4 +1,5 @@
-#include "console/terminal_display.hpp"
+// SPDX-License-Identifier: MIT
+#include "tty/terminal_display.hpp"
 
 #include <string>
 

@@ -1,7 +1,8 @@
+// SPDX-License-Identifier: MIT
 // The number reader works through the entry line one byte at a time with a
 // small cursor; each form keeps only the state it needs (the 16-bit radix
 // value; M, the digit count D, the point position P and the exponent E).
-#include "console/number_reader.hpp"
+#include "number/number_reader.hpp"
 
 #include <algorithm>
 #include <bit>
