@@ -132,9 +132,89 @@ TEST_P(FatalSignals, MidEntryGiveTheTerminalBackAndEndAsTheSignalWould) {
     EXPECT_EQ(terminal_state_changes(run.session.screen()), "");
 }
 
-INSTANTIATE_TEST_SUITE_P(Velorim, FatalSignals,
-                         ::testing::Values(FatalSignal{"sigterm", SIGTERM}, FatalSignal{"sigint", SIGINT},
-                                           FatalSignal{"sigquit", SIGQUIT}),
+// Every signal whose default action ends a process, but SIGKILL.
+std::vector<FatalSignal> fatal_signals() {
+    std::vector<FatalSignal> signals{
+        {"sigterm", SIGTERM},   {"sighup", SIGHUP},           {"sigint", SIGINT},
+        {"sigquit", SIGQUIT},   {"sigusr1", SIGUSR1},         {"sigusr2", SIGUSR2},
+        {"sigalrm", SIGALRM},   {"sigvtalrm", SIGVTALRM},     {"sigprof", SIGPROF},
+        {"sigxcpu", SIGXCPU},   {"sigxfsz", SIGXFSZ},         {"sigpwr", SIGPWR},
+        {"sigsys", SIGSYS},     {"sigstkflt", SIGSTKFLT},     {"sigsegv", SIGSEGV},
+        {"sigbus", SIGBUS},     {"sigfpe", SIGFPE},           {"sigill", SIGILL},
+        {"sigabrt", SIGABRT},   {"sigtrap", SIGTRAP},         {"sigpoll", SIGPOLL},
+        {"sigrtmin", SIGRTMIN}, {"sigrtmin_1", SIGRTMIN + 1}, {"sigrtmax", SIGRTMAX},
+    };
+    return signals;
+}
+
+INSTANTIATE_TEST_SUITE_P(Velorim, FatalSignals, ::testing::ValuesIn(fatal_signals()),
+                         [](const auto& test) { return std::string(test.param.name); });
+
+// A signal ignored when the program starts (nohup, a parent's choice) stays
+// ignored: the program goes on as if nothing came.
+TEST(FatalSignalsIgnoredAtStart, StayIgnored) {
+    const std::vector<int> ignored{SIGUSR1, SIGALRM, SIGRTMIN};
+    PtyOptions options;
+    options.ignored_signals = ignored;
+    VelorimRun run(options);
+    ASSERT_TRUE(mid_entry(run));
+    for (const int s : ignored) run.session.send_signal(s);
+    run.session.type("99\r12\r25\r2\r");
+    const std::optional<ProcessEnd> end = run.session.wait_for_end();
+    ASSERT_TRUE(end.has_value());
+    EXPECT_TRUE(end->exited);
+    EXPECT_EQ(end->status, 0);
+    EXPECT_EQ(run.session.row(4), "samedi");
+}
+
+// ---------------------------------------------------------------------------
+// A fatal signal while the terminal takes no output: its flow stopped from
+// upstream (Ctrl+S), or its buffer full because nothing reads it. The program
+// still ends at once, as the signal would, with the modes given back; the
+// restore sequences that the terminal cannot take are dropped.
+
+// A fatal signal ends the program within this time even then.
+constexpr std::chrono::milliseconds STALLED_END = 2s;
+
+struct Stall {
+    const char* name;
+    bool flow_stopped;  // else the buffer filled up
+};
+
+void PrintTo(const Stall& value, std::ostream* out) { *out << value.name; }
+
+class StalledOutput : public ::testing::TestWithParam<Stall> {};
+
+TEST_P(StalledOutput, FatalSignalStillEndsTheProgramWithTheModesBack) {
+    VelorimRun run;
+    ASSERT_TRUE(run.banner_shown());  // the whole banner drawn at each redraw
+    const pid_t pid = run.session.pid();
+    run.session.pause_reading(true);
+    if (GetParam().flow_stopped) {
+        run.session.stop_output();
+        run.session.send_signal(SIGWINCH);  // a redraw that waits in write(2)
+        ASSERT_TRUE(wait_without_reading([&] { return blocked_in_write(pid); }));
+    } else {
+        for (int redraws = 0; redraws < 500 && !blocked_in_write(pid); ++redraws) {
+            const long long before = bytes_written(pid);
+            run.session.send_signal(SIGWINCH);
+            ASSERT_TRUE(
+                wait_without_reading([&] { return bytes_written(pid) > before || blocked_in_write(pid); }));
+        }
+        ASSERT_TRUE(blocked_in_write(pid));
+    }
+    run.session.send_signal(SIGTERM);
+    const std::optional<ProcessEnd> end = run.session.wait_for_end(STALLED_END);
+    if (GetParam().flow_stopped) run.session.resume_output();
+    run.session.pause_reading(false);
+    ASSERT_TRUE(end.has_value()) << "still running while the terminal takes no output";
+    EXPECT_FALSE(end->exited);
+    EXPECT_EQ(end->signal, SIGTERM);
+    expect_same_modes(run.session.modes(), run.session.modes_at_start());
+}
+
+INSTANTIATE_TEST_SUITE_P(Velorim, StalledOutput,
+                         ::testing::Values(Stall{"flow_stopped", true}, Stall{"buffer_full", false}),
                          [](const auto& test) { return std::string(test.param.name); });
 
 // ---------------------------------------------------------------------------
@@ -223,6 +303,51 @@ TEST(StopAndContinue, MidEntryGivesTheTerminalBackAndRedrawsAfter) {
     EXPECT_EQ(run.session.row(4), "samedi");
     expect_given_back(run);
     EXPECT_EQ(foreign_output(run.session.output()), "");
+}
+
+// A SIGCONT that comes at once after the SIGTSTP, before the program has
+// stopped itself, is not lost: the program goes on either way. With the
+// terminal's flow stopped while the program gives it back, the continue
+// surely comes before the stop; without, it comes at any moment, many times.
+
+// The typed key shows within this time when the program runs.
+constexpr std::chrono::milliseconds KEY_SHOWN = 3s;
+
+TEST(StopAndContinue, AContinueWhileTheTerminalIsGivenBackIsNotLost) {
+    VelorimRun run;
+    ASSERT_TRUE(mid_entry(run));
+    const pid_t pid = run.session.pid();
+    run.session.stop_output();
+    run.session.send_signal(SIGTSTP);
+    ASSERT_TRUE(wait_without_reading([&] { return blocked_in_write(pid); }));
+    run.session.send_signal(SIGCONT);
+    run.session.resume_output();
+    run.session.type("9");
+    EXPECT_TRUE(run.session.wait_for_row(1, "ann\u00E9e? 199", KEY_SHOWN)) << "stopped for good";
+    run.session.type("9\r12\r25\r2\r");
+    const std::optional<ProcessEnd> end = run.session.wait_for_end(KEY_SHOWN);
+    ASSERT_TRUE(end.has_value());
+    EXPECT_EQ(end->status, 0);
+    EXPECT_EQ(run.session.row(4), "samedi");
+    expect_given_back(run);
+}
+
+TEST(StopAndContinue, AContinueAtOnceAfterTheStopIsNeverLost) {
+    VelorimRun run;
+    ASSERT_TRUE(mid_entry(run));
+    for (int round = 0; round < 40; ++round) {
+        run.session.send_signal(SIGTSTP);
+        run.session.send_signal(SIGCONT);
+        const char* const key = round % 2 == 0 ? "9" : "\b";
+        const char* const shown = round % 2 == 0 ? "ann\u00E9e? 199" : "ann\u00E9e? 19";
+        run.session.type(key);
+        ASSERT_TRUE(run.session.wait_for_row(1, shown, KEY_SHOWN)) << "stopped for good in round " << round;
+    }
+    run.session.type("99\r12\r25\r2\r");
+    const std::optional<ProcessEnd> end = run.session.wait_for_end(KEY_SHOWN);
+    ASSERT_TRUE(end.has_value());
+    EXPECT_EQ(end->status, 0);
+    expect_given_back(run);
 }
 
 // ---------------------------------------------------------------------------

@@ -8,10 +8,15 @@
 // are sent. Giving it back, at the end or in the destructor: the setup
 // sequences undone in reverse order, then the saved modes exactly as found.
 //
-// Signals. SIGTERM, SIGHUP, SIGINT and SIGQUIT give the terminal back from
-// the handler (one write of a precomputed string and tcsetattr, both
-// async-signal-safe) and then end the program as that signal would. SIGWINCH,
-// SIGTSTP and SIGCONT only raise a flag. They stay blocked except while the
+// Signals. Every signal whose default action ends the program (SIGTERM,
+// SIGHUP, SIGINT, SIGQUIT, the faults such as SIGSEGV and SIGABRT, the
+// real-time signals...; all but SIGKILL) gives the terminal back from the
+// handler, on a stack of its own, in bounded time: the saved modes with
+// TCSANOW, then a precomputed string in one write that cannot block (what a
+// stopped output does not take at once is dropped); then it ends the program
+// as that signal would. A signal ignored at start stays ignored. SIGWINCH,
+// SIGTSTP and SIGCONT only raise a flag; a SIGCONT cancels a stop not yet
+// carried out. They stay blocked except while the
 // program waits for a key under wait_mask(), so their flags are handled
 // between console operations by whoever waits (take_events()).
 //
@@ -23,6 +28,7 @@
 #include <termios.h>
 
 #include <cstdint>
+#include <memory>
 #include <string_view>
 
 namespace velorim {
@@ -100,6 +106,7 @@ private:
     bool gone_ = false;
     sigset_t old_mask_{};
     sigset_t wait_mask_{};
+    std::unique_ptr<char[]> alternate_stack_;  // where the signal handlers run
 };
 
 }  // namespace velorim

@@ -13,6 +13,7 @@
 
 #include <array>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <stdexcept>
 #include <system_error>
@@ -270,7 +271,7 @@ void PtySession::read_reports() {
 void PtySession::pump(std::chrono::milliseconds slice) {
     std::array<pollfd, 3> entries{};
     nfds_t count = 0;
-    const bool reading_output = master_ >= 0 && !output_ended_;
+    const bool reading_output = master_ >= 0 && !output_ended_ && !reading_paused_;
     if (reading_output) entries[count++] = pollfd{master_, POLLIN, 0};
     if (piped_ >= 0) entries[count++] = pollfd{piped_, POLLIN, 0};
     if (reports_ >= 0) entries[count++] = pollfd{reports_, POLLIN, 0};
@@ -304,7 +305,7 @@ std::optional<ProcessEnd> PtySession::wait_for_end(std::chrono::milliseconds tim
     if (!wait_until([&] { return end_.has_value(); }, timeout)) return std::nullopt;
     // The program is gone: what it wrote is all in the terminal's buffer.
     const auto deadline = Clock::now() + timeout;
-    while (master_ >= 0 && !output_ended_ && Clock::now() < deadline) {
+    while (master_ >= 0 && !output_ended_ && !reading_paused_ && Clock::now() < deadline) {
         const std::size_t before = output_.size();
         pump(10ms);
         if (output_.size() == before) break;
@@ -343,6 +344,22 @@ termios PtySession::modes() const {
     if (::tcgetattr(master_, &modes) != 0) fail("tcgetattr");
     return modes;
 }
+
+namespace {
+
+// The flow of the program's side, set through a descriptor of that side
+// opened for the purpose (the test is no process of the terminal's session).
+void set_flow(int master, int action) {
+    const char* const name = ::ptsname(master);
+    const int side = name != nullptr ? ::open(name, O_RDWR | O_NOCTTY) : -1;
+    if (side < 0 || ::tcflow(side, action) != 0) fail("tcflow");
+    ::close(side);
+}
+
+}  // namespace
+
+void PtySession::stop_output() { set_flow(master_, TCOOFF); }
+void PtySession::resume_output() { set_flow(master_, TCOON); }
 
 void PtySession::hang_up() {
     ::close(master_);

@@ -78,6 +78,14 @@ public:
     // The modes of the pseudo-terminal now, and as they were before the start.
     termios modes() const;
     const termios& modes_at_start() const { return modes_at_start_; }
+    // Flow control on the program's side of the line, as Ctrl+S and Ctrl+Q
+    // upstream would do it: while stopped, the program's writes to the
+    // terminal wait.
+    void stop_output();
+    void resume_output();
+    // While paused, the waits read nothing of the program's output (the
+    // terminal's buffer fills up); they still see the program end.
+    void pause_reading(bool paused) { reading_paused_ = paused; }
     // Closes the terminal's side: the line hangs up.
     void hang_up();
     // Closes the reading end of the piped standard output: the program's
@@ -103,6 +111,7 @@ private:
     std::string output_;
     std::string piped_output_;
     bool output_ended_ = false;
+    bool reading_paused_ = false;
     bool stopped_ = false;
     int continues_ = 0;
     std::optional<ProcessEnd> end_;
