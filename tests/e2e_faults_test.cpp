@@ -464,48 +464,59 @@ INSTANTIATE_TEST_SUITE_P(Velorim, PlainInputEnds, ::testing::ValuesIn(PLAIN_ENDS
                          [](const auto& test) { return std::string(test.param.name); });
 
 // ---------------------------------------------------------------------------
-// The output goes away (EPIPE): the program ends, whether SIGPIPE ends it or
-// it is ignored and the failed write does.
+// The output goes away (EPIPE): the program ends with 74 and says so in one
+// line on standard error, whether SIGPIPE has its default action or is
+// ignored.
+
+const std::string OUTPUT_LOST_LINE =
+    "velorim : \u00E9criture impossible sur la sortie standard (plus personne ne la lit)\n";
 
 struct BrokenPipe {
     const char* name;
     const char* before;  // shell words run before the program
-    std::vector<int> statuses;
 };
 
 void PrintTo(const BrokenPipe& value, std::ostream* out) { *out << value.name; }
 
 class BrokenPipes : public ::testing::TestWithParam<BrokenPipe> {};
 
-// velorim | head -c 1, with enough keys for many screens.
-TEST_P(BrokenPipes, IntoHeadEndTheProgram) {
+std::string contents_of(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+}
+
+// velorim | head -c 10, with enough keys for many screens.
+TEST_P(BrokenPipes, IntoHeadEndTheProgramWithASay) {
     const BrokenPipe& c = GetParam();
     char directory_template[] = "/tmp/velorim-pipe-XXXXXX";
     ASSERT_NE(::mkdtemp(directory_template), nullptr);
     const std::string status_file = std::string(directory_template) + "/status";
+    const std::string errors_file = std::string(directory_template) + "/errors";
     std::string keys = "x";
     for (int i = 0; i < 400; ++i) keys += "\\n1\\n";  // a refused year, then the choice 1: a new screen
-    const std::string command = "printf '" + keys + "' | { " + c.before + " timeout 10 " + VELORIM +
-                                "; echo $? > " + status_file + "; } | head -c 1";
+    const std::string command = "printf '" + keys + "' | { " + c.before + " timeout 10 " + VELORIM + " 2> " +
+                                errors_file + "; echo $? > " + status_file + "; } | head -c 10";
     const PipedRun result = run_piped(command);
-    EXPECT_EQ(result.output.size(), 1u);
+    EXPECT_EQ(result.output.size(), 10u);
     std::ifstream file(status_file);
     int status = -1;
     ASSERT_TRUE(file >> status);
+    const std::string errors = contents_of(errors_file);
     std::remove(status_file.c_str());
+    std::remove(errors_file.c_str());
     ::rmdir(directory_template);
-    EXPECT_NE(std::find(c.statuses.begin(), c.statuses.end(), status), c.statuses.end())
-        << "status " << status << " (124 is a hang)";
+    EXPECT_EQ(status, EXIT_OUTPUT_LOST) << "141 is SIGPIPE, 124 a hang";
+    EXPECT_EQ(errors, OUTPUT_LOST_LINE);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Velorim, BrokenPipes,
-    ::testing::Values(BrokenPipe{"sigpipe_default", "", {128 + SIGPIPE, EXIT_OUTPUT_LOST}},
-                      BrokenPipe{"sigpipe_ignored", "trap '' PIPE;", {EXIT_OUTPUT_LOST}}),
-    [](const auto& test) { return std::string(test.param.name); });
+INSTANTIATE_TEST_SUITE_P(Velorim, BrokenPipes,
+                         ::testing::Values(BrokenPipe{"sigpipe_default", ""},
+                                           BrokenPipe{"sigpipe_ignored", "trap '' PIPE;"}),
+                         [](const auto& test) { return std::string(test.param.name); });
 
 // Keys from the terminal, the screens into a pipe whose reader is gone: the
-// first screen written fails, the program ends and gives the modes back.
+// first screen written fails, the program ends, gives the modes back and says
+// why on standard error, here the terminal.
 TEST(BrokenPipeFromTheTerminal, EndsTheProgramAndGivesTheModesBack) {
     PtyOptions options;
     options.piped_output = true;
@@ -519,7 +530,9 @@ TEST(BrokenPipeFromTheTerminal, EndsTheProgramAndGivesTheModesBack) {
     EXPECT_EQ(end->status, EXIT_OUTPUT_LOST);
     EXPECT_LT(run.session.cpu_time(), ENDING_CPU);
     expect_same_modes(run.session.modes(), run.session.modes_at_start());
-    EXPECT_EQ(run.session.output(), "") << "nothing on the terminal";
+    std::string said = OUTPUT_LOST_LINE;
+    said.insert(said.size() - 1, "\r");  // the terminal's own output processing, given back
+    EXPECT_EQ(run.session.output(), said) << "only the reason on the terminal";
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "console/program.hpp"
 
+#include <errno.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -43,8 +44,12 @@ TerminalCapabilities capabilities_from_environment() {
 
 // Plain output with no terminal to take: a failed write ends the program.
 void write_plain(Terminal* terminal, std::string_view bytes) {
-    const bool written = terminal != nullptr ? terminal->write_all(bytes) : write_all_to(OUTPUT_FD, bytes);
-    if (!written) throw ProgramEnd{EXIT_OUTPUT_LOST};
+    const bool written =
+        terminal != nullptr ? terminal->write_all(bytes) : write_all_without_sigpipe(OUTPUT_FD, bytes);
+    if (!written) {
+        say_output_lost(errno);
+        throw ProgramEnd{EXIT_OUTPUT_LOST};
+    }
 }
 
 // Raw input with plain output: a stop gives the modes back until continued.

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <stdexcept>
@@ -199,6 +200,53 @@ bool write_all_to(int fd, std::string_view bytes) {
         }
     }
     return true;
+}
+
+bool write_all_without_sigpipe(int fd, std::string_view bytes) {
+    sigset_t pipe;
+    sigemptyset(&pipe);
+    sigaddset(&pipe, SIGPIPE);
+    sigset_t old_mask;
+    ::sigprocmask(SIG_BLOCK, &pipe, &old_mask);
+    const bool already_pending = signal_pending(SIGPIPE);
+    const bool written = write_all_to(fd, bytes);
+    const int error = errno;
+    if (!written && error == EPIPE && !already_pending) {
+        const timespec no_wait{};
+        ::sigtimedwait(&pipe, nullptr, &no_wait);  // the SIGPIPE of this write, taken back
+    }
+    ::sigprocmask(SIG_SETMASK, &old_mask, nullptr);
+    errno = error;
+    return written;
+}
+
+void say_output_lost(int error) {
+    const char* why = nullptr;
+    switch (error) {
+        case EPIPE:
+            why = "plus personne ne la lit";
+            break;
+        case ENOSPC:
+            why = "plus de place sur le disque";
+            break;
+        case EFBIG:
+            why = "fichier trop grand";
+            break;
+        case EIO:
+            why = "erreur d'entr\u00E9e-sortie";
+            break;
+        case EBADF:
+            why = "elle est ferm\u00E9e";
+            break;
+        default:
+            break;
+    }
+    if (why != nullptr) {
+        std::fprintf(stderr, "velorim : \u00E9criture impossible sur la sortie standard (%s)\n", why);
+    } else {
+        std::fprintf(stderr, "velorim : \u00E9criture impossible sur la sortie standard (erreur %d)\n",
+                     error);
+    }
 }
 
 Terminal::Terminal(TerminalSetup setup) : setup_(setup) {

@@ -57,6 +57,13 @@ enum TerminalEvent : unsigned {
 // Writes all of bytes to fd, retrying on EINTR, on short writes and on EAGAIN
 // (waiting for the descriptor to take more); false on any other error.
 bool write_all_to(int fd, std::string_view bytes);
+// The same for plain output, with SIGPIPE held back during the write: a
+// reader that has gone away is an error (EPIPE in errno), never a death by
+// SIGPIPE, whatever SIGPIPE's disposition.
+bool write_all_without_sigpipe(int fd, std::string_view bytes);
+// Says on standard error, in one line, that standard output could not be
+// written and why (error: the errno of the failed write).
+void say_output_lost(int error);
 
 class Terminal {
 public:
