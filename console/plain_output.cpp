@@ -37,12 +37,15 @@ void PlainDisplay::append_screen_text(const TextScreen& screen, std::string& tex
 }
 
 void PlainDisplay::write_screen(const TextScreen& screen) {
+    if (lost_) return;
     text_.clear();
     if (written_) text_ += "\f\n";
     const std::size_t start = text_.size();
     append_screen_text(screen, text_);
     if (text_.size() == start) return;
+    lost_ = true;  // and so it stays when the sink throws
     sink_(text_);
+    lost_ = false;
     written_ = true;
 }
 

@@ -5,6 +5,7 @@
 // one at the end: its rows from the first to the last one that is not blank,
 // each without its trailing blanks and ended by a line feed. A line holding a
 // form feed stands between two written screens; a blank screen writes nothing.
+// A sink that throws has failed for good: nothing is written after it.
 #pragma once
 
 #include <functional>
@@ -36,6 +37,7 @@ private:
     Sink sink_;
     std::string text_;  // kept from screen to screen: nothing is allocated per question
     bool written_ = false;
+    bool lost_ = false;  // the sink threw: the output is gone
 };
 
 }  // namespace velorim
