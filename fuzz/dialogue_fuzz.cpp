@@ -12,7 +12,7 @@
 
 #include "fuzz_support.hpp"
 #include "weekday/dialogue.hpp"
-#include "weekday/weekday_answer.hpp"
+#include "weekday/texts.hpp"
 
 namespace velorim::fuzz {
 namespace {
