@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "keys/key_tables.hpp"
 #include "support/scripted_console.hpp"
 
 namespace velorim {
@@ -15,7 +14,7 @@ namespace {
 
 using testing::ScriptedConsole;
 
-constexpr KeyStroke LEFT = keys::LEFT_KEY;
+constexpr KeyStroke LEFT{0, 0x4B};
 constexpr KeyStroke UP{0, 0x48};
 constexpr KeyStroke F1{0, 0x3B};
 
