@@ -114,8 +114,12 @@ class NotingDisplay : public Display {
 public:
     explicit NotingDisplay(PlainDisplay& plain) : plain_(plain) {}
     void update(const TextScreen& screen) override { plain_.update(screen); }
-    void before_clear(const TextScreen& screen) override { note_then(screen, [&] { plain_.before_clear(screen); }); }
-    void finish(const TextScreen& screen) override { note_then(screen, [&] { plain_.finish(screen); }); }
+    void before_clear(const TextScreen& screen) override {
+        note_then(screen, [&] { plain_.before_clear(screen); });
+    }
+    void finish(const TextScreen& screen) override {
+        note_then(screen, [&] { plain_.finish(screen); });
+    }
 
     std::vector<Page> pages;
 
@@ -160,13 +164,25 @@ void check_plain_output(Bytes bytes) {
         while (at < bytes.size()) {
             switch (next() % 9) {
                 case 0:
-                case 1: console.write_text(text(next() % 64)); break;
-                case 2: console.print_text(text(next() % 64)); break;
+                case 1:
+                    console.write_text(text(next() % 64));
+                    break;
+                case 2:
+                    console.print_text(text(next() % 64));
+                    break;
                 case 3:
-                case 4: console.end_line(); break;
-                case 5: console.cursor_back(); break;
-                case 6: console.clear_screen(); break;
-                case 7: console.set_cursor_visible(!console.screen().cursor_visible()); break;
+                case 4:
+                    console.end_line();
+                    break;
+                case 5:
+                    console.cursor_back();
+                    break;
+                case 6:
+                    console.clear_screen();
+                    break;
+                case 7:
+                    console.set_cursor_visible(!console.screen().cursor_visible());
+                    break;
                 default:
                     if (next() % 4 == 0) console.report_error(ERROR_OVERFLOW, next());
                     break;

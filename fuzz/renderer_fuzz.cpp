@@ -1,13 +1,11 @@
 // SPDX-License-Identifier: MIT
 // Fuzz target: the renderer against a terminal emulator (libvterm). The input
-// is a terminal (autowrap off, as the program sets it; its size, REP and SU known or not, a tty that turns LF into
-// CR LF or not) and a script of screen operations: text written and printed,
-// line ends, backspaces, clears, the cursor placed, shown and hidden, text on
-// row 25, and resizes of the terminal. After every operation the renderer's
-// bytes go into the emulator, which must then show what fits of the screen
-// from its top-left corner, the cursor on the screen's cursor cell (clamped
-// to the terminal) and shown exactly when the screen shows it; at the end the
-// last frame and the end position too. No byte may change the colours or the
+// is a terminal (autowrap off, as the program sets it; its size, REP and SU known or not, a tty that turns LF
+// into CR LF or not) and a script of screen operations: text written and printed, line ends, backspaces,
+// clears, the cursor shown and hidden, text on row 25, and resizes of the terminal. After every operation the
+// renderer's bytes go into the emulator, which must then show what fits of the screen from its top-left
+// corner, the cursor on the screen's cursor cell (clamped to the terminal) and shown exactly when the screen
+// shows it; at the end the last frame and the end position too. No byte may change the colours or the
 // attributes, set a title, ring, answer, or send a string.
 //
 // Built with VELORIM_PLANT_EXTRA_BYTE, every render gets one byte more, and
@@ -22,6 +20,7 @@
 #include "fuzz_support.hpp"
 #include "screen/cp437.hpp"
 #include "screen/renderer.hpp"
+#include "support/text_screen_setup.hpp"
 #include "support/vterm_screen.hpp"
 
 namespace velorim::fuzz {
@@ -130,24 +129,38 @@ void apply(Script& script, TextScreen& screen, RenderedTerminal& terminal) {
     switch (op % 12) {
         case 0:
         case 1:
-        case 2: screen.write_text(script.text(script.next() % 48)); break;
-        case 3: screen.print_text(script.text(script.next() % 48)); break;
+        case 2:
+            screen.write_text(script.text(script.next() % 48));
+            break;
+        case 3:
+            screen.print_text(script.text(script.next() % 48));
+            break;
         case 4:
-        case 5: screen.end_line(); break;
-        case 6: screen.cursor_back(); break;
-        case 7: screen.clear_screen(); break;
-        case 8: screen.place_cursor(1 + script.next() % WINDOW_ROWS, 1 + script.next() % SCREEN_COLUMNS); break;
+        case 5:
+            screen.end_line();
+            break;
+        case 6:
+            screen.cursor_back();
+            break;
+        case 7:
+            screen.clear_screen();
+            break;
+        case 8:
+            screen.write_text(script.text(script.next()));
+            break;  // a few rows at once
         case 9: {
-            // Row 25 holds text only when the screen was found so; it never scrolls.
-            const int row = screen.cursor_row();
-            const int column = screen.cursor_column();
-            screen.place_cursor(SCREEN_ROWS, 1 + script.next() % SCREEN_COLUMNS);
-            screen.write_text(script.text(script.next() % 16));
-            screen.place_cursor(row, column);
+            // No operation writes on row 25 (only a screen found so has text
+            // there), and it never scrolls.
+            const std::string text = script.text(script.next() % 81);
+            TextScreenSetup::write_on_row_25(screen, text);
             break;
         }
-        case 10: screen.set_cursor_visible(!screen.cursor_visible()); break;
-        default: terminal.resize(size_from(script)); break;
+        case 10:
+            screen.set_cursor_visible(!screen.cursor_visible());
+            break;
+        default:
+            terminal.resize(size_from(script));
+            break;
     }
 }
 
@@ -155,7 +168,8 @@ void check_renderer(Bytes bytes) {
     Script script(bytes);
     const TerminalSize size = size_from(script);
     const std::uint8_t flags = script.next();
-    RenderedTerminal terminal(size, TerminalCapabilities{(flags & 1) != 0, (flags & 2) != 0}, (flags & 4) != 0);
+    RenderedTerminal terminal(size, TerminalCapabilities{(flags & 1) != 0, (flags & 2) != 0},
+                              (flags & 4) != 0);
     TextScreen screen;
     terminal.render(screen);
     terminal.check_shows(screen, true);
