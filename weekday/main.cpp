@@ -25,12 +25,12 @@ int print(std::string_view text) {
 
 int main(int argc, char** argv) {
     switch (velorim::read_command_line(std::span<const char* const>(argv, static_cast<std::size_t>(argc)))) {
-    case velorim::CommandLineRequest::HELP:
-        return print(velorim::help_text());
-    case velorim::CommandLineRequest::VERSION:
-        return print(velorim::version_text());
-    case velorim::CommandLineRequest::DIALOGUE:
-        break;
+        case velorim::CommandLineRequest::HELP:
+            return print(velorim::help_text());
+        case velorim::CommandLineRequest::VERSION:
+            return print(velorim::version_text());
+        case velorim::CommandLineRequest::DIALOGUE:
+            break;
     }
     return velorim::run_on_console([](velorim::Console& console) {
         console.start_console();
