@@ -333,6 +333,34 @@ TEST(KeyDecoder, AnOverlongSequenceGivesTheSameKeysHoweverItArrives) {
     }
 }
 
+// The rest of an overlong sequence is dropped by the rules of its kind: a
+// CSI's intermediate bytes (and rxvt's '$', which ends it) belong to it, while
+// an SS3 takes parameter bytes only, so that any other byte starts a new key.
+// With the Alt prefix's ESC in front, the kind is that of the sequence after it.
+TEST(KeyDecoder, TheRestOfAnOverlongSequenceIsDroppedByTheRulesOfItsKind) {
+    const std::string flood(70, '1');
+    constexpr KeyStroke SPACE = chr(' ', 0x39);
+    constexpr KeyStroke SEVEN = chr('7', 0x08);
+    const struct {
+        std::string intro;
+        std::string rest;
+        Keys keys;
+    } cases[] = {
+        {"\x1b[", " !x7", {UNKNOWN, SEVEN}},
+        {"\x1b[", "$7", {UNKNOWN, SEVEN}},
+        {"\x1b\x1b[", " x7", {UNKNOWN, SEVEN}},
+        {"\x1bO", " 7", {UNKNOWN, SPACE, SEVEN}},
+        {"\x1bO", "$7", {UNKNOWN, chr('$', 0x05), SEVEN}},
+        {"\x1b\x1bO", " 7", {UNKNOWN, SPACE, SEVEN}},
+    };
+    for (const auto& c : cases) {
+        const std::string bytes = c.intro + flood + c.rest;
+        EXPECT_EQ(decode(bytes), c.keys) << c.intro.substr(1) << " then " << c.rest;
+        EXPECT_EQ(decode_bytewise(bytes), c.keys)
+            << c.intro.substr(1) << " then " << c.rest << ", byte by byte";
+    }
+}
+
 // The rest of an overlong sequence that never ends is dropped until the wait
 // passes; what is typed after that is keys again.
 TEST(KeyDecoder, TheWaitEndsAnOverlongSequence) {
