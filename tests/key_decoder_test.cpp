@@ -104,6 +104,11 @@ INSTANTIATE_TEST_SUITE_P(
                       Case{"pound", "\xc2\xa3", {chr('\x9c', 0)}},
                       Case{"light_shade", "\xe2\x96\x91", {chr('\xb0', 0)}},
                       Case{"smiley_glyph", "\xe2\x98\xba", {chr('\x01', 0)}},
+                      // The glyphs of the editing keys' codes give those codes, as
+                      // Alt and the keypad do on the PC: Enter, Esc and Backspace.
+                      Case{"eighth_note_glyph_is_code_0d", "\xe2\x99\xaa", {chr('\x0d', 0)}},
+                      Case{"left_arrow_glyph_is_code_1b", "\xe2\x86\x90", {chr('\x1b', 0)}},
+                      Case{"inverse_bullet_glyph_is_code_08", "\xe2\x97\x98", {chr('\x08', 0)}},
                       Case{"euro_not_in_code_page", "\xe2\x82\xac", {UNKNOWN}},
                       Case{"emoji_not_in_code_page", "\xf0\x9f\x98\x80", {UNKNOWN}},
                       Case{"stray_continuation", "\x80", {UNKNOWN}}, Case{"invalid_lead", "\xff", {UNKNOWN}},
