@@ -90,6 +90,19 @@ bool wait_without_reading(const std::function<bool()>& done,
     return true;
 }
 
+// The banner drawn again at each SIGWINCH, unread, until the terminal's
+// buffers are full and the program waits in write(2).
+bool fill_until_blocked_in_write(VelorimRun& run) {
+    const pid_t pid = run.session.pid();
+    for (int redraws = 0; redraws < 500 && !blocked_in_write(pid); ++redraws) {
+        const long long before = bytes_written(pid);
+        run.session.send_signal(SIGWINCH);
+        if (!wait_without_reading([&] { return bytes_written(pid) > before || blocked_in_write(pid); }))
+            return false;
+    }
+    return blocked_in_write(pid);
+}
+
 void expect_given_back(VelorimRun& run) {
     expect_same_modes(run.session.modes(), run.session.modes_at_start());
     EXPECT_TRUE(run.session.screen().cursor_visible());
@@ -195,13 +208,7 @@ TEST_P(StalledOutput, FatalSignalStillEndsTheProgramWithTheModesBack) {
         run.session.send_signal(SIGWINCH);  // a redraw that waits in write(2)
         ASSERT_TRUE(wait_without_reading([&] { return blocked_in_write(pid); }));
     } else {
-        for (int redraws = 0; redraws < 500 && !blocked_in_write(pid); ++redraws) {
-            const long long before = bytes_written(pid);
-            run.session.send_signal(SIGWINCH);
-            ASSERT_TRUE(
-                wait_without_reading([&] { return bytes_written(pid) > before || blocked_in_write(pid); }));
-        }
-        ASSERT_TRUE(blocked_in_write(pid));
+        ASSERT_TRUE(fill_until_blocked_in_write(run));
     }
     run.session.send_signal(SIGTERM);
     const std::optional<ProcessEnd> end = run.session.wait_for_end(STALLED_END);
@@ -238,17 +245,8 @@ TEST_P(HangUp, EndsTheProgramSoonAndWithoutSpinning) {
     if (c.sighup_ignored) options.ignored_signals = {SIGHUP};
     VelorimRun run(options);
     if (c.while_writing) {
-        // The banner drawn again at each SIGWINCH, unread, until the
-        // terminal's buffers are full and the program waits in write(2).
         ASSERT_TRUE(run.banner_shown());
-        const pid_t pid = run.session.pid();
-        for (int redraws = 0; redraws < 500 && !blocked_in_write(pid); ++redraws) {
-            const long long before = bytes_written(pid);
-            run.session.send_signal(SIGWINCH);
-            ASSERT_TRUE(
-                wait_without_reading([&] { return bytes_written(pid) > before || blocked_in_write(pid); }));
-        }
-        ASSERT_TRUE(blocked_in_write(pid));
+        ASSERT_TRUE(fill_until_blocked_in_write(run));
     } else {
         ASSERT_TRUE(run.at_year_prompt());
     }
