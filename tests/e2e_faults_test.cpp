@@ -6,6 +6,7 @@
 // back as it was found; a stop and a resize redraw the whole screen.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -162,6 +163,32 @@ std::vector<FatalSignal> fatal_signals() {
 
 INSTANTIATE_TEST_SUITE_P(Velorim, FatalSignals, ::testing::ValuesIn(fatal_signals()),
                          [](const auto& test) { return std::string(test.param.name); });
+
+// A signal the program brings on itself: SIGXFSZ from its own write past the
+// file size limit (ulimit -f 0), the screens going to a file and the keys
+// coming from the terminal. The modes are given back all the same, and the
+// program ends by that signal.
+TEST(FileSizeLimit, WriteBeyondItGivesTheModesBackAndEndsBySigxfsz) {
+    char directory_template[] = "/tmp/velorim-limit-XXXXXX";
+    ASSERT_NE(::mkdtemp(directory_template), nullptr);
+    const std::string output_file = std::string(directory_template) + "/screens";
+    PtyOptions options;
+    options.limits = {{RLIMIT_FSIZE, 0}};
+    options.output_file = output_file;
+    std::optional<ProcessEnd> end;
+    {
+        VelorimRun run(options);
+        ASSERT_TRUE(run.session.wait_until([&] { return raw_modes(run.session.modes()); }));
+        run.session.type(" ");  // the banner's screen written at its clear: past the limit
+        end = run.session.wait_for_end();
+        ASSERT_TRUE(end.has_value());
+        expect_same_modes(run.session.modes(), run.session.modes_at_start());
+    }
+    std::remove(output_file.c_str());
+    ::rmdir(directory_template);
+    EXPECT_FALSE(end->exited) << "exit status " << end->status;
+    EXPECT_EQ(end->signal, SIGXFSZ);
+}
 
 // A signal ignored when the program starts (nohup, a parent's choice) stays
 // ignored: the program goes on as if nothing came.

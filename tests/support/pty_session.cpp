@@ -75,6 +75,7 @@ struct Launch {
     char* const* argv;
     char* const* envp;
     const std::vector<int>* ignored;
+    const std::vector<std::pair<int, rlim_t>>* limits;
 };
 
 // In the job's process, just before exec: a process group of its own in the
@@ -92,6 +93,10 @@ struct Launch {
     for (const int s : *launch.ignored) ::signal(s, SIG_IGN);
     const rlimit no_core{0, 0};
     ::setrlimit(RLIMIT_CORE, &no_core);  // SIGQUIT ends it without a core file
+    for (const auto& [resource, value] : *launch.limits) {
+        const rlimit limit{value, value};
+        ::setrlimit(resource, &limit);
+    }
     sigset_t none;
     sigemptyset(&none);
     ::sigprocmask(SIG_SETMASK, &none, nullptr);
@@ -183,6 +188,10 @@ PtySession::PtySession(const std::string& program, PtyOptions options)
 
     int output[2] = {-1, -1};
     if (options.piped_output && ::pipe2(output, O_CLOEXEC) != 0) fail("pipe");
+    if (options.output_file) {
+        output[1] = ::open(options.output_file->c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        if (output[1] < 0) fail("opening the output file");
+    }
 
     std::vector<std::string> arguments{program};
     arguments.insert(arguments.end(), options.arguments.begin(), options.arguments.end());
@@ -190,7 +199,8 @@ PtySession::PtySession(const std::string& program, PtyOptions options)
     const std::vector<char*> argv = pointers_to(arguments);
     const std::vector<char*> envp = pointers_to(environment);
     const Launch launch{slave,           report[1],   input,       output[1],
-                        program.c_str(), argv.data(), envp.data(), &options.ignored_signals};
+                        program.c_str(), argv.data(), envp.data(), &options.ignored_signals,
+                        &options.limits};
 
     leader_ = ::fork();
     if (leader_ < 0) fail("fork");

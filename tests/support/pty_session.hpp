@@ -12,6 +12,7 @@
 // the test looks at. Every wait polls with a bound and gives up at a deadline.
 #pragma once
 
+#include <sys/resource.h>
 #include <sys/types.h>
 #include <termios.h>
 
@@ -20,6 +21,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "support/vterm_screen.hpp"
@@ -40,6 +42,10 @@ struct PtyOptions {
     std::optional<std::string> piped_input;
     // When set, standard output is a pipe, read into piped_output().
     bool piped_output = false;
+    // When set, standard output is this file, created empty.
+    std::optional<std::string> output_file;
+    // Resource limits (RLIMIT_AS, RLIMIT_FSIZE...) set for the program alone.
+    std::vector<std::pair<int, rlim_t>> limits;
     // The arguments after the program's name.
     std::vector<std::string> arguments;
 };
