@@ -19,6 +19,7 @@
 #include <ostream>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "support/output_audit.hpp"
@@ -95,6 +96,17 @@ void expect_given_back(VelorimRun& run) {
     expect_same_modes(run.session.modes(), run.session.modes_at_start());
     EXPECT_TRUE(run.session.screen().cursor_visible());
     EXPECT_TRUE(autowrap_on(run.session));
+}
+
+// The rest of the question answered (25 December 1999), then the choice 2:
+// the program ends with "samedi" shown and the terminal given back.
+void expect_answered_end(VelorimRun& run, std::string_view keys) {
+    run.session.type(keys);
+    const std::optional<ProcessEnd> end = run.session.wait_for_end();
+    ASSERT_TRUE(end.has_value());
+    EXPECT_EQ(end->status, 0);
+    EXPECT_EQ(run.session.row(4), "samedi");
+    expect_given_back(run);
 }
 
 // At the year prompt with "19" typed.
@@ -217,12 +229,7 @@ TEST(StopAndContinue, MidEntryGivesTheTerminalBackAndRedrawsAfter) {
     EXPECT_FALSE(autowrap_on(run.session));
     EXPECT_TRUE(raw_modes(run.session.modes()));
 
-    run.session.type("99\r12\r25\r2\r");
-    const std::optional<ProcessEnd> end = run.session.wait_for_end();
-    ASSERT_TRUE(end.has_value());
-    EXPECT_EQ(end->status, 0);
-    EXPECT_EQ(run.session.row(4), "samedi");
-    expect_given_back(run);
+    expect_answered_end(run, "99\r12\r25\r2\r");
     EXPECT_EQ(foreign_output(run.session.output()), "");
 }
 
@@ -298,12 +305,7 @@ TEST(TypedBeforeTheStart, EnterEndsTheYearEntry) {
     EXPECT_EQ(run.session.row(1), "ann\u00E9e? 1999");
     run.session.type("12\n");
     EXPECT_TRUE(run.session.wait_for_row(2, "mois? 12\u25D9"));
-    run.session.type("\b\r25\r2\r");
-    const std::optional<ProcessEnd> end = run.session.wait_for_end();
-    ASSERT_TRUE(end.has_value());
-    EXPECT_EQ(end->status, 0);
-    EXPECT_EQ(run.session.row(4), "samedi");
-    expect_given_back(run);
+    expect_answered_end(run, "\b\r25\r2\r");
 }
 
 // ---------------------------------------------------------------------------

@@ -65,6 +65,14 @@ protected:
         return bytes;
     }
 
+    // Types a key, takes it from the session, and returns what the session
+    // wrote meanwhile.
+    std::string written_for_key(TerminalSession& session, std::string_view typed, KeyStroke key) {
+        type(typed);
+        EXPECT_EQ(session.next_key(), key);
+        return written();
+    }
+
     int master_ = -1;
     int slave_ = -1;
 };
@@ -83,23 +91,17 @@ TEST_F(DrawnTerminal, UpdatesAreDrawnTogetherWhenTheSessionWaits) {
     session.update(screen);
     EXPECT_EQ(written(), "");
 
-    type("a");
-    EXPECT_EQ(session.next_key(), (KeyStroke{'a', 0x1E}));
-    const std::string drawn = written();
-    shown.feed(drawn);
+    shown.feed(written_for_key(session, "a", {'a', 0x1E}));
     EXPECT_EQ(shown.row(1), "ann\xc3\251e?");
     EXPECT_EQ(shown.cursor_column(), 8);
     EXPECT_TRUE(shown.cursor_visible());
 
-    type("b");
-    EXPECT_EQ(session.next_key(), (KeyStroke{'b', 0x30}));
-    EXPECT_EQ(written(), "") << "a screen already drawn is not drawn again";
+    EXPECT_EQ(written_for_key(session, "b", {'b', 0x30}), "") << "a screen already drawn is not drawn again";
 
     screen.write_text("1");
     session.update(screen);
-    type("c");
-    EXPECT_EQ(session.next_key(), (KeyStroke{'c', 0x2E}));
-    EXPECT_EQ(written(), "1") << "the cursor already stands after the prompt";
+    EXPECT_EQ(written_for_key(session, "c", {'c', 0x2E}), "1")
+        << "the cursor already stands after the prompt";
     session.finish(screen);
 }
 
@@ -113,17 +115,13 @@ TEST_F(DrawnTerminal, DrawsOnlyWhenItMustWait) {
     screen.set_cursor_visible(true);
     screen.write_text("1");
     session.update(screen);
-    type("abc");
-    EXPECT_EQ(session.next_key(), (KeyStroke{'a', 0x1E}));
-    EXPECT_NE(written().find('1'), std::string::npos);
+    EXPECT_NE(written_for_key(session, "abc", {'a', 0x1E}).find('1'), std::string::npos);
     screen.write_text("2");
     session.update(screen);
     EXPECT_EQ(session.next_key(), (KeyStroke{'b', 0x30}));
     EXPECT_EQ(session.next_key(), (KeyStroke{'c', 0x2E}));
     EXPECT_EQ(written(), "") << "keys were queued: no wait, no drawing";
-    type("\x1b");
-    EXPECT_EQ(session.next_key(), keys::ESC_KEY);  // read, then the Esc wait
-    EXPECT_EQ(written(), "2");
+    EXPECT_EQ(written_for_key(session, "\x1b", keys::ESC_KEY), "2") << "drawn before the read, not after";
     session.finish(screen);
 }
 
@@ -134,14 +132,10 @@ TEST_F(DrawnTerminal, LeavesTheFoundScreenUntilThereIsSomethingToShow) {
     (void)written();
     TextScreen screen;
     session.update(screen);
-    type("x");
-    EXPECT_EQ(session.next_key(), (KeyStroke{'x', 0x2D}));
-    EXPECT_EQ(written(), "") << "the blank model of the start is not drawn";
+    EXPECT_EQ(written_for_key(session, "x", {'x', 0x2D}), "") << "the blank model of the start is not drawn";
     screen.clear_screen();
     session.update(screen);
-    type("y");
-    EXPECT_EQ(session.next_key(), (KeyStroke{'y', 0x15}));
-    EXPECT_NE(written(), "") << "a clear is drawn";
+    EXPECT_NE(written_for_key(session, "y", {'y', 0x15}), "") << "a clear is drawn";
     session.finish(screen);
 }
 
@@ -152,9 +146,7 @@ TEST_F(DrawnTerminal, ARedrawAfterAResizeComesDuringTheWait) {
     TextScreen screen;
     screen.print_text("row one");
     session.update(screen);
-    type("a");
-    EXPECT_EQ(session.next_key(), (KeyStroke{'a', 0x1E}));
-    (void)written();
+    (void)written_for_key(session, "a", {'a', 0x1E});
 
     const winsize smaller{10, 40, 0, 0};
     ASSERT_EQ(::ioctl(master_, TIOCSWINSZ, &smaller), 0);
