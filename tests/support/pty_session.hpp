@@ -44,6 +44,8 @@ struct PtyOptions {
     // (canonical, with echo and ICRNL), and taken in by the line discipline
     // before the program is started.
     std::string typed_before_start;
+    // The arguments after the program's name.
+    std::vector<std::string> arguments;
 };
 
 // How the program ended: its exit status, or the signal that ended it.
