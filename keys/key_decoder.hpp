@@ -32,9 +32,12 @@
 
 namespace velorim {
 
+// The erase character (DEL) where the terminal names none of its own.
+inline constexpr std::uint8_t DEFAULT_ERASE = 127;
+
 struct KeyDecoderOptions {
-    std::uint8_t erase = 127;  // the terminal's erase character (termios VERASE)
-    bool plain_input = false;  // bytes from a pipe or a file, not a terminal
+    std::uint8_t erase = DEFAULT_ERASE;  // the terminal's erase character (termios VERASE)
+    bool plain_input = false;            // bytes from a pipe or a file, not a terminal
 };
 
 class KeyDecoder {

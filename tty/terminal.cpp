@@ -16,6 +16,8 @@
 #include <string>
 #include <system_error>
 
+#include "keys/key_decoder.hpp"
+
 namespace velorim {
 namespace {
 
@@ -176,6 +178,18 @@ bool signal_pending(int signal_number) {
     return ::sigpending(&pending) == 0 && sigismember(&pending, signal_number) == 1;
 }
 
+// Right after the raw modes are set: how many bytes the line discipline
+// already holds, read under the modes found.
+TypedBeforeStart queued_at_start(int fd, const termios& found) {
+    int queued = 0;
+    if (::ioctl(fd, FIONREAD, &queued) != 0 || queued <= 0) return {};
+    const bool cr_dropped = (found.c_iflag & IGNCR) != 0;
+    const bool cr_turned = (found.c_iflag & ICRNL) != 0 && !cr_dropped;
+    const bool lf_turned = (found.c_iflag & INLCR) != 0;
+    return TypedBeforeStart{static_cast<std::size_t>(queued), cr_turned,
+                            lf_turned && (cr_turned || cr_dropped)};
+}
+
 bool ignored_at_start(int signal_number) {
     struct sigaction current {};
     ::sigaction(signal_number, nullptr, &current);
@@ -330,6 +344,7 @@ void Terminal::take() {
         signal_state.exists = false;
         throw std::system_error(error, std::generic_category(), "setting the terminal modes");
     }
+    if (setup_.raw_input) typed_before_start_ = queued_at_start(modes_fd_, saved_);
     if (setup_.drive_screen) write_all(SETUP_SEQUENCES);
 }
 
@@ -398,27 +413,26 @@ unsigned Terminal::take_events() {
 
 bool Terminal::write_all(std::string_view bytes) {
     if (gone_) return false;
-    if (!write_all_to(setup_.output_fd, bytes)) gone_ = true;
+    if (!write_all_to(setup_.output_fd, bytes)) {
+        gone_ = true;
+        write_error_ = errno;
+    }
     return !gone_;
 }
 
-bool Terminal::hung_up() {
-    if (!gone_ && line_hung_up(setup_.output_fd)) gone_ = true;
-    return gone_;
-}
+bool Terminal::hung_up() const { return line_hung_up(setup_.output_fd); }
 
 std::uint8_t Terminal::erase_char() const {
-    constexpr std::uint8_t DEL = 127;
-    if (!setup_.raw_input || saved_.c_cc[VERASE] == _POSIX_VDISABLE) return DEL;
+    if (!setup_.raw_input || saved_.c_cc[VERASE] == _POSIX_VDISABLE) return DEFAULT_ERASE;
     return static_cast<std::uint8_t>(saved_.c_cc[VERASE]);
 }
 
-WindowSize Terminal::size() const {
+TerminalSize Terminal::size() const {
     winsize window{};
     const int fd = setup_.drive_screen ? setup_.output_fd : setup_.input_fd;
     if (::ioctl(fd, TIOCGWINSZ, &window) == 0 && window.ws_row > 0 && window.ws_col > 0)
-        return WindowSize{window.ws_row, window.ws_col};
-    return WindowSize{};
+        return TerminalSize{window.ws_row, window.ws_col};
+    return TerminalSize{};
 }
 
 }  // namespace velorim

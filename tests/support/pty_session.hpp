@@ -46,6 +46,10 @@ struct PtyOptions {
     std::optional<std::string> output_file;
     // Resource limits (RLIMIT_AS, RLIMIT_FSIZE...) set for the program alone.
     std::vector<std::pair<int, rlim_t>> limits;
+    // Typed before the program starts, under the terminal's first modes
+    // (canonical, with echo and ICRNL), and taken in by the line discipline
+    // before the program is started.
+    std::string typed_before_start;
     // The arguments after the program's name.
     std::vector<std::string> arguments;
 };
