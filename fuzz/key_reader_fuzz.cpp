@@ -12,7 +12,6 @@
 // never spins: its waits are bounded by the script.
 #include <cerrno>
 #include <cstdint>
-#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -85,7 +84,7 @@ public:
         check(arrivals_[next_] <= now_, "a chunk read before it came");
         const std::string& chunk = chunks_[next_].bytes;
         const std::size_t count = std::min(size, chunk.size() - taken_);
-        std::memcpy(bytes, chunk.data() + taken_, count);
+        chunk.copy(bytes, count, taken_);
         taken_ += count;
         if (taken_ == chunk.size()) {
             ++next_;

@@ -61,7 +61,8 @@ void for_each_fatal_signal(F f) {
 
 // The handlers may run on a stack of their own, so that an overflow of the
 // program's stack still gives the terminal back.
-std::size_t alternate_stack_size() { return std::max<std::size_t>(SIGSTKSZ, 64 * 1024); }
+constexpr std::size_t MIN_ALTERNATE_STACK = std::size_t{64} * 1024;
+std::size_t alternate_stack_size() { return std::max<std::size_t>(SIGSTKSZ, MIN_ALTERNATE_STACK); }
 
 // What the signal handlers of the one Terminal need, set before they are
 // installed and read by them only.
