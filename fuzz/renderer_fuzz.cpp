@@ -20,6 +20,7 @@
 #include "fuzz_support.hpp"
 #include "screen/cp437.hpp"
 #include "screen/renderer.hpp"
+#include "support/shown_screen.hpp"
 #include "support/text_screen_setup.hpp"
 #include "support/vterm_screen.hpp"
 
@@ -69,7 +70,7 @@ public:
     void check_shows(const TextScreen& screen, bool cursor_state) const {
         for (int r = 1; r <= size_.rows; ++r) {
             const std::string shown = terminal_.row(r);
-            const std::string expected = expected_row(screen, r);
+            const std::string expected = testing::expected_row(screen, r, size_);
             if (shown != expected) {
                 std::fprintf(stderr, "row %d of %dx%d: shows \"%s\", should show \"%s\"\n", r, size_.rows,
                              size_.columns, shown.c_str(), expected.c_str());
@@ -87,21 +88,6 @@ public:
     }
 
 private:
-    // What a terminal of this size must show of the screen's row r: the
-    // cells that fit, trailing blanks cut (code 0 shows as an empty cell).
-    std::string expected_row(const TextScreen& screen, int r) const {
-        if (r > SCREEN_ROWS) return "";
-        std::string text;
-        std::size_t kept = 0;
-        for (int c = 1; c <= std::min(SCREEN_COLUMNS, size_.columns); ++c) {
-            const std::uint8_t code = screen.cell(r, c).code;
-            text += glyph_utf8(code);
-            if (code != 0 && code != BLANK) kept = text.size();
-        }
-        text.resize(kept);
-        return text;
-    }
-
     void feed(std::string bytes, [[maybe_unused]] bool frame) {
 #ifdef VELORIM_PLANT_EXTRA_BYTE
         if (frame) bytes += 'x';
