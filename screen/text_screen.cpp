@@ -5,7 +5,30 @@
 
 namespace velorim {
 
+void TextScreen::log(ScreenChange change) {
+    changes_[change_count_ % CHANGES_KEPT] = change;
+    ++change_count_;
+}
+
+void TextScreen::written(int row, int column) {
+    if (writing_.row == row && writing_.to + 1 == column) {
+        writing_.to = static_cast<std::uint8_t>(column);
+        return;
+    }
+    log_written();
+    const auto c = static_cast<std::uint8_t>(column);
+    writing_ = ScreenChange{ScreenChange::Kind::cells, static_cast<std::uint8_t>(row), c, c};
+}
+
+void TextScreen::log_written() {
+    if (writing_.row == 0) return;
+    log(writing_);
+    writing_.row = 0;
+}
+
 void TextScreen::scroll_window() {
+    log_written();
+    log(ScreenChange{ScreenChange::Kind::scroll});
     // Rows 2 to 24 move up; row 24 is blanked; row 25 stays as it is.
     std::move(rows_.begin() + 1, rows_.begin() + WINDOW_ROWS, rows_.begin());
     rows_[WINDOW_ROWS - 1].fill(ScreenCell{});
@@ -23,6 +46,7 @@ void TextScreen::carry_out_pending_wrap() {
 void TextScreen::put(std::uint8_t code) {
     carry_out_pending_wrap();
     rows_[cursor_row_ - 1][cursor_column_ - 1] = ScreenCell{code, TEXT_ATTRIBUTE};
+    written(cursor_row_, cursor_column_);
     if (cursor_column_ < SCREEN_COLUMNS) {
         ++cursor_column_;
     } else if (cursor_row_ < WINDOW_ROWS) {
@@ -36,6 +60,7 @@ void TextScreen::put(std::uint8_t code) {
 
 void TextScreen::write_text(Text text) {
     for (const char c : text) put(static_cast<std::uint8_t>(c));
+    log_written();
 }
 
 void TextScreen::print_text(Text text) {
@@ -76,6 +101,7 @@ void TextScreen::clear_screen() {
     cursor_column_ = 1;
     wrap_pending_ = false;
     ++clear_count_;
+    log(ScreenChange{ScreenChange::Kind::clear});
 }
 
 void TextScreen::place_cursor(int row, int column) {

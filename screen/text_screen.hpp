@@ -10,6 +10,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -28,6 +29,19 @@ struct ScreenCell {
     std::uint8_t attribute = TEXT_ATTRIBUTE;
     friend constexpr bool operator==(const ScreenCell&, const ScreenCell&) = default;
 };
+
+// One change to the cells: cells `from` to `to` of a row written, the window
+// scrolled up by one row, or the whole screen cleared.
+struct ScreenChange {
+    enum class Kind : std::uint8_t { cells, scroll, clear };
+    Kind kind = Kind::cells;
+    std::uint8_t row = 0;
+    std::uint8_t from = 0;
+    std::uint8_t to = 0;
+};
+
+// How many of the latest changes a screen keeps.
+inline constexpr std::size_t CHANGES_KEPT = 128;
 
 // Texts are sequences of 8-bit code page 437 codes, carried in a string_view
 // whose chars are read as unsigned bytes.
@@ -63,10 +77,26 @@ public:
     std::uint64_t scroll_count() const { return scroll_count_; }
     std::uint64_t clear_count() const { return clear_count_; }
 
+    // What changed, in order: change n (counting from 0) of change_count()
+    // since this screen was made. Only the latest CHANGES_KEPT are kept; an
+    // older one is not there (nullptr), and a display that fell that far
+    // behind compares everything. Each operation logs one change per row it
+    // wrote on and one per scroll, so a typed character is one change.
+    std::uint64_t change_count() const { return change_count_; }
+    const ScreenChange* change(std::uint64_t n) const {
+        if (n >= change_count_ || change_count_ - n > CHANGES_KEPT) return nullptr;
+        return &changes_[n % CHANGES_KEPT];
+    }
+
 private:
     void scroll_window();
     void carry_out_pending_wrap();
     void put(std::uint8_t code);
+    void log(ScreenChange change);
+    // The cells written by the operation under way, logged as one change per
+    // row: extended while the writing goes on along one row.
+    void written(int row, int column);
+    void log_written();
 
     std::array<Row, SCREEN_ROWS> rows_{};
     int cursor_row_ = 1;
@@ -75,6 +105,9 @@ private:
     bool cursor_visible_ = false;
     std::uint64_t scroll_count_ = 0;
     std::uint64_t clear_count_ = 0;
+    std::array<ScreenChange, CHANGES_KEPT> changes_{};
+    std::uint64_t change_count_ = 0;
+    ScreenChange writing_{};  // row 0: nothing written yet
 };
 
 }  // namespace velorim

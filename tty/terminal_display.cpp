@@ -36,7 +36,7 @@ TerminalCapabilities known_capabilities(const TerminalIdentity& identity) {
 
 TerminalDisplay::TerminalDisplay(Terminal& terminal, TerminalCapabilities capabilities)
     : terminal_(terminal), renderer_(renderer_size(terminal.size()), capabilities) {
-    renderer_.cursor_hidden();  // by the terminal's setup
+    renderer_.note_cursor_hidden();  // by the terminal's setup
 }
 
 void TerminalDisplay::send(std::string_view bytes) {
@@ -98,7 +98,7 @@ void TerminalDisplay::handle_signals() {
     renderer_.resize(renderer_size(terminal_.size()));
     renderer_.invalidate();
     // Taken again after a stop, the terminal had its setup sent once more.
-    if ((events & (EVENT_STOP | EVENT_CONTINUED)) != 0) renderer_.cursor_hidden();
+    if ((events & (EVENT_STOP | EVENT_CONTINUED)) != 0) renderer_.note_cursor_hidden();
     redraw();
 }
 
