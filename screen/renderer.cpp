@@ -16,6 +16,8 @@
 #include "screen/renderer.hpp"
 
 #include <algorithm>
+#include <charconv>
+#include <iterator>
 #include <string_view>
 
 #include "screen/cp437.hpp"
@@ -33,23 +35,40 @@ constexpr std::uint8_t shown_code(std::uint8_t code) { return code == 0 ? BLANK 
 // Code 0 and the space both show as a blank cell.
 bool shows_blank(std::uint8_t code) { return shown_code(code) == BLANK; }
 
-// CSI with one count whose default is 1 (left out when it is 1).
-std::string csi_count(int n, char final) {
-    std::string s = "\x1b[";
-    if (n != 1) s += std::to_string(n);
-    s += final;
-    return s;
+std::size_t digits(int n) {
+    std::size_t d = 1;
+    for (; n >= 10; n /= 10) ++d;
+    return d;
 }
 
-std::string cursor_position(int row, int column) {
-    std::string s = "\x1b[";
-    if (row != 1 || column != 1) s += std::to_string(row);
+void append_number(std::string& out, int n) {
+    char text[12];
+    const auto end = std::to_chars(std::begin(text), std::end(text), n).ptr;
+    out.append(text, end);
+}
+
+// CSI with one count whose default is 1 (left out when it is 1).
+std::size_t csi_count_size(int n) { return n == 1 ? 3 : 3 + digits(n); }
+void append_csi_count(std::string& out, int n, char final) {
+    out += "\x1b[";
+    if (n != 1) append_number(out, n);
+    out += final;
+}
+
+std::size_t cursor_position_size(int row, int column) {
+    std::size_t size = 3;
+    if (row != 1 || column != 1) size += digits(row);
+    if (column != 1) size += 1 + digits(column);
+    return size;
+}
+void append_cursor_position(std::string& out, int row, int column) {
+    out += "\x1b[";
+    if (row != 1 || column != 1) append_number(out, row);
     if (column != 1) {
-        s += ';';
-        s += std::to_string(column);
+        out += ';';
+        append_number(out, column);
     }
-    s += 'H';
-    return s;
+    out += 'H';
 }
 
 // The columns of a row that changed: none when `to` < `from`.
@@ -74,10 +93,28 @@ struct FrameChanges {
     RowSpans scrolled;
 };
 
-// A cursor move: its control bytes, then (when from <= to) the cells from to
-// `to` of the target row written again as they are.
+// A cursor move: a vertical step, then a horizontal one, then (when
+// rewrite_from <= rewrite_to) the cells from there to rewrite_to of the
+// target row written again as they are. Moves are compared by their size and
+// only the one kept is written out.
+enum class Vertical : std::uint8_t { none, position, up, reverse_index, down, line_feeds };
+enum class Horizontal : std::uint8_t {
+    none,
+    column_absolute,
+    carriage_return,
+    return_then_forward,
+    return_then_rewrite,
+    backspaces,
+    back,
+    forward,
+    rewrite,
+};
+
 struct Move {
-    std::string bytes;
+    Vertical vertical = Vertical::position;
+    int rows = 0;
+    Horizontal horizontal = Horizontal::none;
+    int columns = 0;
     int rewrite_from = 0;
     int rewrite_to = -1;
     std::size_t size = 0;  // all its bytes, the rewritten cells included
@@ -138,7 +175,7 @@ private:
     void write_cells(Pen& pen, int from, int to);
     void move_to(Pen& pen, int column);
     Move best_move(const Pen& pen, int column) const;
-    void consider_horizontal(Move& best, const std::string& prefix, int from_column, int row,
+    void consider_horizontal(Move& best, Move step, std::size_t step_size, int from_column, int row,
                              int column) const;
     std::size_t rewrite_cost(int row, int from, int to, std::size_t limit) const;
 
@@ -159,63 +196,113 @@ std::size_t Painter::rewrite_cost(int row, int from, int to, std::size_t limit) 
     return cost;
 }
 
-void Painter::consider_horizontal(Move& best, const std::string& prefix, int from_column, int row,
+void Painter::consider_horizontal(Move& best, Move step, std::size_t step_size, int from_column, int row,
                                   int column) const {
-    const auto take = [&](std::string_view tail, int rewrite_from = 0, int rewrite_to = -1,
-                          std::size_t rewritten = 0) {
-        const std::size_t size = prefix.size() + tail.size() + rewritten;
-        if (size < best.size) best = Move{std::string(prefix).append(tail), rewrite_from, rewrite_to, size};
+    const auto take = [&](Horizontal horizontal, std::size_t size, int columns = 0, int rewrite_from = 0,
+                          int rewrite_to = -1) {
+        if (step_size + size >= best.size) return;
+        best = step;
+        best.horizontal = horizontal;
+        best.columns = columns;
+        best.rewrite_from = rewrite_from;
+        best.rewrite_to = rewrite_to;
+        best.size = step_size + size;
     };
     if (from_column == column) {
-        take("");
+        take(Horizontal::none, 0);
         return;
     }
-    take(csi_count(column, 'G'));
-    if (column == 1) take("\r");
+    take(Horizontal::column_absolute, csi_count_size(column));
+    if (column == 1) take(Horizontal::carriage_return, 1);
     if (column > 1) {
-        take(std::string("\r").append(csi_count(column - 1, 'C')));
+        take(Horizontal::return_then_forward, 1 + csi_count_size(column - 1));
         const std::size_t cost = rewrite_cost(row, 1, column - 1, best.size);
-        if (cost + 1 + prefix.size() < best.size) take("\r", 1, column - 1, cost);
+        if (cost + 1 + step_size < best.size)
+            take(Horizontal::return_then_rewrite, 1 + cost, 0, 1, column - 1);
     }
     if (from_column == 0) return;
     if (column < from_column) {
-        if (from_column - column < 5) take(std::string(static_cast<std::size_t>(from_column - column), '\b'));
-        take(csi_count(from_column - column, 'D'));
+        const int back = from_column - column;
+        if (back < 5) take(Horizontal::backspaces, static_cast<std::size_t>(back), back);
+        take(Horizontal::back, csi_count_size(back), back);
     } else {
-        take(csi_count(column - from_column, 'C'));
+        const int forward = column - from_column;
+        take(Horizontal::forward, csi_count_size(forward), forward);
         const std::size_t cost = rewrite_cost(row, from_column, column - 1, best.size);
-        if (cost + prefix.size() < best.size) take("", from_column, column - 1, cost);
+        if (cost + step_size < best.size) take(Horizontal::rewrite, cost, 0, from_column, column - 1);
     }
 }
 
-// The cheapest bytes from the pen's cursor to (pen.row, column).
+// The cheapest move from the pen's cursor to (pen.row, column).
 Move Painter::best_move(const Pen& pen, int column) const {
     const int row = pen.row;
-    std::string position = cursor_position(row, column);
-    const std::size_t size = position.size();
-    Move best{std::move(position), 0, -1, size};
+    Move best{Vertical::position, 0, Horizontal::none, 0, 0, -1, cursor_position_size(row, column)};
     const int from_row = pen.cursor_row;
     if (from_row == 0) return best;
     const int from_column = pen.cursor_column;
     if (row == from_row) {
-        consider_horizontal(best, "", from_column, row, column);
+        consider_horizontal(best, Move{Vertical::none}, 0, from_column, row, column);
     } else if (row < from_row) {
         const int up = from_row - row;
-        consider_horizontal(best, csi_count(up, 'A'), from_column, row, column);
-        if (up < 2) consider_horizontal(best, std::string("\x1bM"), from_column, row, column);
+        consider_horizontal(best, Move{Vertical::up, up}, csi_count_size(up), from_column, row, column);
+        if (up < 2) consider_horizontal(best, Move{Vertical::reverse_index, 1}, 2, from_column, row, column);
     } else {
         const int down = row - from_row;
-        consider_horizontal(best, csi_count(down, 'B'), from_column, row, column);
+        consider_horizontal(best, Move{Vertical::down, down}, csi_count_size(down), from_column, row, column);
         // The target row is on the terminal, so these line feeds never scroll.
         if (down < 5)
-            consider_horizontal(best, std::string(static_cast<std::size_t>(down), '\n'), 0, row, column);
+            consider_horizontal(best, Move{Vertical::line_feeds, down}, static_cast<std::size_t>(down), 0,
+                                row, column);
     }
     return best;
 }
 
 void Painter::move_to(Pen& pen, int column) {
     const Move move = best_move(pen, column);
-    bytes_ += move.bytes;
+    switch (move.vertical) {
+        case Vertical::none:
+            break;
+        case Vertical::position:
+            append_cursor_position(bytes_, pen.row, column);
+            break;
+        case Vertical::up:
+            append_csi_count(bytes_, move.rows, 'A');
+            break;
+        case Vertical::reverse_index:
+            bytes_ += "\x1bM";
+            break;
+        case Vertical::down:
+            append_csi_count(bytes_, move.rows, 'B');
+            break;
+        case Vertical::line_feeds:
+            bytes_.append(static_cast<std::size_t>(move.rows), '\n');
+            break;
+    }
+    switch (move.horizontal) {
+        case Horizontal::none:
+        case Horizontal::rewrite:
+            break;
+        case Horizontal::column_absolute:
+            append_csi_count(bytes_, column, 'G');
+            break;
+        case Horizontal::carriage_return:
+        case Horizontal::return_then_rewrite:
+            bytes_ += '\r';
+            break;
+        case Horizontal::return_then_forward:
+            bytes_ += '\r';
+            append_csi_count(bytes_, column - 1, 'C');
+            break;
+        case Horizontal::backspaces:
+            bytes_.append(static_cast<std::size_t>(move.columns), '\b');
+            break;
+        case Horizontal::back:
+            append_csi_count(bytes_, move.columns, 'D');
+            break;
+        case Horizontal::forward:
+            append_csi_count(bytes_, move.columns, 'C');
+            break;
+    }
     for (int c = move.rewrite_from; c <= move.rewrite_to; ++c) {
         bytes_ += glyph_utf8(wanted(pen.row, c));
         pen.glyphs[c - 1] = wanted(pen.row, c);
@@ -237,9 +324,8 @@ void Painter::write_cells(Pen& pen, int from, int to) {
             while (c + run <= to && wanted(row, c + run) == code) ++run;
         bytes_ += glyph;
         if (run > 1) {
-            const std::string repeat = csi_count(run - 1, 'b');
-            if (repeat.size() < static_cast<std::size_t>(run - 1) * glyph.size()) {
-                bytes_ += repeat;
+            if (csi_count_size(run - 1) < static_cast<std::size_t>(run - 1) * glyph.size()) {
+                append_csi_count(bytes_, run - 1, 'b');
             } else {
                 for (int i = 1; i < run; ++i) bytes_ += glyph;
             }
@@ -368,10 +454,10 @@ bool Painter::scroll_window(int count) {
         std::all_of(shadow_.glyphs[WINDOW_ROWS].begin(), shadow_.glyphs[WINDOW_ROWS].end(),
                     [](std::uint8_t g) { return g == BLANK; });
     if (caps_.scroll_up && below_blank) {
-        bytes_ += csi_count(count, 'S');
+        append_csi_count(bytes_, count, 'S');
     } else if (caps_.scroll_up) {
         bytes_ += "\x1b[1;24r";
-        bytes_ += csi_count(count, 'S');
+        append_csi_count(bytes_, count, 'S');
         bytes_ += "\x1b[r";
         shadow_.cursor_row = 1;
         shadow_.cursor_column = 1;
@@ -386,7 +472,7 @@ bool Painter::scroll_window(int count) {
         shadow_.cursor_column = 1;
     } else {
         bytes_ += "\x1b[1;24r";
-        bytes_ += cursor_position(WINDOW_ROWS, 1);
+        append_cursor_position(bytes_, WINDOW_ROWS, 1);
         bytes_.append(static_cast<std::size_t>(count), '\n');
         bytes_ += "\x1b[r";
         shadow_.cursor_row = 1;
