@@ -181,7 +181,12 @@ int bytes_report(const Session& s, const Session& fallback, bool per_screen) {
                 static_cast<double>(total(fallback.bytes)) / static_cast<double>(total(peer.frames)));
     std::printf("  ncurses    %6zu bytes (frames only; start %zu and end %zu left out)\n", ncurses_bytes,
                 peer.start.size(), peer.end.size());
-    std::printf("  lower bound%6zu bytes\n", bound_bytes);
+    const std::vector<std::size_t> bound_without_repeat = lower_bound_bytes(s.frames, false);
+    const std::size_t plain_bound_bytes =
+        std::accumulate(bound_without_repeat.begin(), bound_without_repeat.end(), std::size_t{0});
+    std::printf("  lower bound%6zu bytes with REP, %zu without\n", bound_bytes, plain_bound_bytes);
+    std::printf("  velorim without REP / lower bound without REP = %.3f\n",
+                static_cast<double>(total(fallback.bytes)) / static_cast<double>(plain_bound_bytes));
     std::printf("  velorim / ncurses     = %.3f (target <= 0.9)\n",
                 static_cast<double>(velorim_bytes) / static_cast<double>(ncurses_bytes));
     std::printf("  velorim / lower bound = %.3f (target <= 1.25)\n",
@@ -296,7 +301,7 @@ int instructions_report(const Session& s, const std::string& out_prefix) {
     for (std::size_t i = 1; i < counts.size(); ++i) {
         if (std::getenv("WIRE_BYTES_EACH"))
             std::printf("%zu %s %lld\n", i, escaped(s.keys[i]).c_str(), counts[i]);
-        for (Tally* t : {&tallies[key_kind(s.keys[i])], &all}) {
+        for (Tally* t : {&tallies[i == 1 ? "banner key" : key_kind(s.keys[i])], &all}) {
             ++t->keys;
             t->total += counts[i];
             t->most = std::max(t->most, counts[i]);
