@@ -32,6 +32,19 @@ constexpr std::size_t FRAME_BYTES = std::size_t{SCREEN_ROWS} * SCREEN_COLUMNS * 
 
 constexpr std::uint8_t shown_code(std::uint8_t code) { return code == 0 ? BLANK : code; }
 
+// Codes 20h to 7Eh are their ASCII characters.
+constexpr bool is_ascii(std::uint8_t code) { return code >= 0x20 && code < 0x7F; }
+
+void append_glyph(std::string& out, std::uint8_t code) {
+    if (is_ascii(code)) {
+        out += static_cast<char>(code);
+    } else {
+        out += glyph_utf8(code);
+    }
+}
+
+std::size_t glyph_size(std::uint8_t code) { return is_ascii(code) ? 1 : glyph_utf8(code).size(); }
+
 // Code 0 and the space both show as a blank cell.
 bool shows_blank(std::uint8_t code) { return shown_code(code) == BLANK; }
 
@@ -192,7 +205,7 @@ private:
 
 std::size_t Painter::rewrite_cost(int row, int from, int to, std::size_t limit) const {
     std::size_t cost = 0;
-    for (int c = from; c <= to && cost <= limit; ++c) cost += glyph_utf8(wanted(row, c)).size();
+    for (int c = from; c <= to && cost <= limit; ++c) cost += glyph_size(wanted(row, c));
     return cost;
 }
 
@@ -304,7 +317,7 @@ void Painter::move_to(Pen& pen, int column) {
             break;
     }
     for (int c = move.rewrite_from; c <= move.rewrite_to; ++c) {
-        bytes_ += glyph_utf8(wanted(pen.row, c));
+        append_glyph(bytes_, wanted(pen.row, c));
         pen.glyphs[c - 1] = wanted(pen.row, c);
     }
     pen.cursor_row = pen.row;
@@ -316,18 +329,17 @@ void Painter::write_cells(Pen& pen, int from, int to) {
     int c = from;
     while (c <= to) {
         const std::uint8_t code = wanted(row, c);
-        const std::string_view glyph = glyph_utf8(code);
         int run = 1;
         // Only ASCII is repeated: some terminals that have REP repeat
         // nothing else.
-        if (caps_.repeat && glyph.size() == 1)
+        if (caps_.repeat && is_ascii(code))
             while (c + run <= to && wanted(row, c + run) == code) ++run;
-        bytes_ += glyph;
+        append_glyph(bytes_, code);
         if (run > 1) {
-            if (csi_count_size(run - 1) < static_cast<std::size_t>(run - 1) * glyph.size()) {
+            if (csi_count_size(run - 1) < static_cast<std::size_t>(run - 1)) {
                 append_csi_count(bytes_, run - 1, 'b');
             } else {
-                for (int i = 1; i < run; ++i) bytes_ += glyph;
+                bytes_.append(static_cast<std::size_t>(run - 1), static_cast<char>(code));
             }
         }
         for (int i = 0; i < run; ++i) pen.glyphs[c + i - 1] = code;
@@ -545,7 +557,7 @@ RowGlyphs row_glyphs(const TextScreen& screen, int rows, int columns) {
         for (int c = 1; c <= columns; ++c) {
             const std::uint8_t code = screen.cell(r, c).code;
             if (shows_blank(code)) continue;
-            bytes += glyph_utf8(code).size();
+            bytes += glyph_size(code);
             g.last[r - 1] = c;
         }
         g.bytes_from[r - 1] = g.bytes_from[r] + bytes;
@@ -671,8 +683,7 @@ const std::string& Renderer::draw(const TextScreen& screen, CursorVisibility vis
             if (row > rows || column > columns) return;
             std::size_t at_least = plain_before[row - 1] + 3 + glyphs.bytes_from[row];
             for (int c = column; c <= columns; ++c)
-                if (!shows_blank(screen.cell(row, c).code))
-                    at_least += glyph_utf8(screen.cell(row, c).code).size();
+                if (!shows_blank(screen.cell(row, c).code)) at_least += glyph_size(screen.cell(row, c).code);
             if (!beats_best(at_least, rank)) return;
             Painter p = start(rank);
             if (p.stale_from(row, column, changes.rows) < 2) return;

@@ -10,14 +10,14 @@ void TextScreen::log(ScreenChange change) {
     ++change_count_;
 }
 
-void TextScreen::written(int row, int column) {
-    if (writing_.row == row && writing_.to + 1 == column) {
-        writing_.to = static_cast<std::uint8_t>(column);
+void TextScreen::written(int row, int from, int to) {
+    if (writing_.row == row && writing_.to + 1 == from) {
+        writing_.to = static_cast<std::uint8_t>(to);
         return;
     }
     log_written();
-    const auto c = static_cast<std::uint8_t>(column);
-    writing_ = ScreenChange{ScreenChange::Kind::cells, static_cast<std::uint8_t>(row), c, c};
+    writing_ = ScreenChange{ScreenChange::Kind::cells, static_cast<std::uint8_t>(row),
+                            static_cast<std::uint8_t>(from), static_cast<std::uint8_t>(to)};
 }
 
 void TextScreen::log_written() {
@@ -43,23 +43,28 @@ void TextScreen::carry_out_pending_wrap() {
     wrap_pending_ = false;
 }
 
-void TextScreen::put(std::uint8_t code) {
-    carry_out_pending_wrap();
-    rows_[cursor_row_ - 1][cursor_column_ - 1] = ScreenCell{code, TEXT_ATTRIBUTE};
-    written(cursor_row_, cursor_column_);
-    if (cursor_column_ < SCREEN_COLUMNS) {
-        ++cursor_column_;
-    } else if (cursor_row_ < WINDOW_ROWS) {
-        ++cursor_row_;
-        cursor_column_ = 1;
-    } else {
-        // Last cell of the window: the scroll waits for what comes next.
-        wrap_pending_ = true;
-    }
-}
-
 void TextScreen::write_text(Text text) {
-    for (const char c : text) put(static_cast<std::uint8_t>(c));
+    // Run by run along a row, each run ending at the row's end or the text's.
+    while (!text.empty()) {
+        carry_out_pending_wrap();
+        const auto room = static_cast<std::size_t>(SCREEN_COLUMNS - cursor_column_ + 1);
+        const std::size_t run = std::min(room, text.size());
+        Row& row = rows_[cursor_row_ - 1];
+        for (std::size_t i = 0; i < run; ++i)
+            row[cursor_column_ - 1 + i] = ScreenCell{static_cast<std::uint8_t>(text[i]), TEXT_ATTRIBUTE};
+        written(cursor_row_, cursor_column_, cursor_column_ + static_cast<int>(run) - 1);
+        text.remove_prefix(run);
+        cursor_column_ += static_cast<int>(run);
+        if (cursor_column_ <= SCREEN_COLUMNS) continue;
+        if (cursor_row_ < WINDOW_ROWS) {
+            ++cursor_row_;
+            cursor_column_ = 1;
+        } else {
+            // Last cell of the window: the scroll waits for what comes next.
+            cursor_column_ = SCREEN_COLUMNS;
+            wrap_pending_ = true;
+        }
+    }
     log_written();
 }
 

@@ -91,11 +91,10 @@ public:
 private:
     void scroll_window();
     void carry_out_pending_wrap();
-    void put(std::uint8_t code);
     void log(ScreenChange change);
     // The cells written by the operation under way, logged as one change per
     // row: extended while the writing goes on along one row.
-    void written(int row, int column);
+    void written(int row, int from, int to);
     void log_written();
 
     std::array<Row, SCREEN_ROWS> rows_{};
