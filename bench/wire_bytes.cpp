@@ -187,9 +187,14 @@ int bytes_report(const Session& s, const Session& fallback, bool per_screen) {
     std::printf("  lower bound%6zu bytes with REP, %zu without\n", bound_bytes, plain_bound_bytes);
     std::printf("  velorim without REP / lower bound without REP = %.3f\n",
                 static_cast<double>(total(fallback.bytes)) / static_cast<double>(plain_bound_bytes));
-    std::printf("  velorim / ncurses     = %.3f (target <= 0.9)\n",
+    // A bound that a screen goes below is no bound.
+    int below_bound = 0;
+    for (std::size_t i = 0; i < s.bytes.size() && i < fallback.bytes.size(); ++i)
+        below_bound += (s.bytes[i].size() < bound[i]) + (fallback.bytes[i].size() < bound_without_repeat[i]);
+    std::printf("  screens below the lower bound: %d\n", below_bound);
+    std::printf("  velorim / ncurses     = %.3f\n",
                 static_cast<double>(velorim_bytes) / static_cast<double>(ncurses_bytes));
-    std::printf("  velorim / lower bound = %.3f (target <= 1.25)\n",
+    std::printf("  velorim / lower bound = %.3f\n",
                 static_cast<double>(velorim_bytes) / static_cast<double>(bound_bytes));
     std::printf("  banner: velorim %zu, ncurses %zu, lower bound %zu bytes\n", s.bytes[0].size(),
                 peer.frames[0].size(), bound[0]);
@@ -207,7 +212,7 @@ int bytes_report(const Session& s, const Session& fallback, bool per_screen) {
             out << i << '\t' << s.bytes[i].size() << '\t' << peer.frames[i].size() << '\t' << bound[i]
                 << '\n';
     }
-    return mismatches == 0 && fallback_mismatches == 0 ? 0 : 1;
+    return mismatches == 0 && fallback_mismatches == 0 && below_bound == 0 ? 0 : 1;
 }
 
 // strace's log, one system call a line; a key's calls run from the read that
