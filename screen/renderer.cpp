@@ -326,14 +326,15 @@ void Painter::move_to(Pen& pen, int column) {
 
 void Painter::write_cells(Pen& pen, int from, int to) {
     const int row = pen.row;
+    const TextScreen::Row& want = screen_->row(row);
     int c = from;
     while (c <= to) {
-        const std::uint8_t code = wanted(row, c);
+        const std::uint8_t code = shown_code(want[c - 1].code);
         int run = 1;
         // Only ASCII is repeated: some terminals that have REP repeat
         // nothing else.
         if (caps_.repeat && is_ascii(code))
-            while (c + run <= to && wanted(row, c + run) == code) ++run;
+            while (c + run <= to && shown_code(want[c + run - 1].code) == code) ++run;
         append_glyph(bytes_, code);
         if (run > 1) {
             if (csi_count_size(run - 1) < static_cast<std::size_t>(run - 1)) {
@@ -352,16 +353,22 @@ void Painter::write_cells(Pen& pen, int from, int to) {
 }
 
 void Painter::paint_span(Pen& pen, int from, int to) {
-    const int row = pen.row;
-    const auto differs = [&](int c) { return pen.glyphs[c - 1] != wanted(row, c); };
+    const TextScreen::Row& want = screen_->row(pen.row);
+    const auto differs = [&](int c) { return pen.glyphs[c - 1] != shown_code(want[c - 1].code); };
     int c = from;
-    while (c <= to) {
-        if (!differs(c)) {
-            ++c;
-            continue;
-        }
+    for (;;) {
+        while (c <= to && !differs(c)) ++c;
+        if (c > to) return;
         int end = c;
-        while (end < to && differs(end + 1)) ++end;
+        for (;;) {
+            while (end < to && differs(end + 1)) ++end;
+            // A gap of up to 3 ASCII cells is written again as it is: no
+            // move over it is shorter.
+            int next = end + 1;
+            while (next <= to && next <= end + 4 && !differs(next) && is_ascii(pen.glyphs[next - 1])) ++next;
+            if (next > to || next > end + 4 || !differs(next)) break;
+            end = next;
+        }
         move_to(pen, c);
         write_cells(pen, c, end);
         c = end + 1;
