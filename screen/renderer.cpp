@@ -721,6 +721,17 @@ const std::string& Renderer::draw(const TextScreen& screen, CursorVisibility vis
 
 const std::string& Renderer::end_position(const TextScreen& screen) {
     out_.clear();
+    append_end_position(screen);
+    return out_;
+}
+
+const std::string& Renderer::final_frame(const TextScreen& screen) {
+    draw(screen, CursorVisibility::left_alone);
+    append_end_position(screen);
+    return out_;
+}
+
+void Renderer::append_end_position(const TextScreen& screen) {
     if (!contents_known_) {
         shadow_.cursor_row = 0;
         shadow_.cursor_column = 0;
@@ -732,7 +743,6 @@ const std::string& Renderer::end_position(const TextScreen& screen) {
     shadow_.cursor_row = moved.cursor_row;
     shadow_.cursor_column = moved.cursor_column;
     if (contents_known_) shadow_ = moved;
-    return out_;
 }
 
 }  // namespace velorim

@@ -24,14 +24,10 @@
 #include <optional>
 #include <string>
 
+#include "screen/terminal_size.hpp"
 #include "screen/text_screen.hpp"
 
 namespace velorim {
-
-struct TerminalSize {
-    int rows = 25;
-    int columns = 80;
-};
 
 struct TerminalCapabilities {
     bool repeat = false;     // REP (CSI n b) is known to work
@@ -70,6 +66,9 @@ public:
     // The bytes that put the terminal cursor on the screen's cursor cell
     // (clamped to the terminal), for the end of the program.
     const std::string& end_position(const TextScreen& screen);
+    // render_last, then end_position, in one: what goes out before the
+    // terminal is given back at the end.
+    const std::string& final_frame(const TextScreen& screen);
     // The terminal contents are unknown: the next render redraws everything.
     void invalidate();
     // Notes that the terminal's cursor is hidden (the terminal's setup hid it).
@@ -88,6 +87,7 @@ public:
 private:
     void full_redraw_prefix();
     const std::string& draw(const TextScreen& screen, CursorVisibility visibility);
+    void append_end_position(const TextScreen& screen);
 
     TerminalSize size_;
     TerminalCapabilities caps_;

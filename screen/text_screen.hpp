@@ -60,8 +60,6 @@ public:
     void cursor_back();
     void clear_screen();
 
-    // Used at start only: where the cursor stood on the screen found there.
-    void place_cursor(int row, int column);
     void set_cursor_visible(bool visible) { cursor_visible_ = visible; }
 
     const ScreenCell& cell(int row, int column) const { return rows_[row - 1][column - 1]; }
@@ -89,6 +87,11 @@ public:
     }
 
 private:
+    // No operation writes on row 25; the renderer's tests put text there
+    // through this, which only tests/support defines, to show that a drawing
+    // keeps it in place.
+    friend struct TextScreenSetup;
+
     void scroll_window();
     void carry_out_pending_wrap();
     void log(ScreenChange change);
