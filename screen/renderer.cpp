@@ -104,6 +104,9 @@ using RowSpans = std::array<Span, SCREEN_ROWS>;
 struct FrameChanges {
     RowSpans rows;
     RowSpans scrolled;
+    // After a clear: where the screen may show a glyph (it is blank
+    // everywhere else).
+    RowSpans since_clear;
 };
 
 // A cursor move: a vertical step, then a horizontal one, then (when
@@ -288,7 +291,7 @@ void Painter::move_to(Pen& pen, int column) {
             append_csi_count(bytes_, move.rows, 'B');
             break;
         case Vertical::line_feeds:
-            bytes_.append(static_cast<std::size_t>(move.rows), '\n');
+            for (int i = 0; i < move.rows; ++i) bytes_ += '\n';
             break;
     }
     switch (move.horizontal) {
@@ -307,7 +310,7 @@ void Painter::move_to(Pen& pen, int column) {
             append_csi_count(bytes_, column - 1, 'C');
             break;
         case Horizontal::backspaces:
-            bytes_.append(static_cast<std::size_t>(move.columns), '\b');
+            for (int i = 0; i < move.columns; ++i) bytes_ += '\b';
             break;
         case Horizontal::back:
             append_csi_count(bytes_, move.columns, 'D');
@@ -522,6 +525,7 @@ FrameChanges changes_since(const TextScreen& screen, std::uint64_t seen, int sho
     if (seen > count || screen.change(seen) == nullptr) {
         changes.rows.fill(WHOLE_ROW);
         changes.scrolled.fill(WHOLE_ROW);
+        changes.since_clear.fill(WHOLE_ROW);
         return changes;
     }
     // A window row scrolled in from below the rows the terminal shows was
@@ -533,6 +537,7 @@ FrameChanges changes_since(const TextScreen& screen, std::uint64_t seen, int sho
             case ScreenChange::Kind::cells:
                 changes.rows[change.row - 1].add(change.from, change.to);
                 changes.scrolled[change.row - 1].add(change.from, change.to);
+                changes.since_clear[change.row - 1].add(change.from, change.to);
                 break;
             case ScreenChange::Kind::scroll:
                 std::fill(changes.rows.begin(), changes.rows.begin() + WINDOW_ROWS, WHOLE_ROW);
@@ -540,10 +545,14 @@ FrameChanges changes_since(const TextScreen& screen, std::uint64_t seen, int sho
                     changes.scrolled[r - 1] =
                         r >= view ? (r == WINDOW_ROWS && view == WINDOW_ROWS ? Span{} : WHOLE_ROW)
                                   : changes.scrolled[r];
+                std::move(changes.since_clear.begin() + 1, changes.since_clear.begin() + WINDOW_ROWS,
+                          changes.since_clear.begin());
+                changes.since_clear[WINDOW_ROWS - 1] = Span{};
                 break;
             case ScreenChange::Kind::clear:
                 changes.rows.fill(WHOLE_ROW);
                 changes.scrolled.fill(WHOLE_ROW);
+                changes.since_clear.fill(Span{});
                 break;
         }
     }
@@ -557,11 +566,11 @@ struct RowGlyphs {
     std::array<int, SCREEN_ROWS> last{};
 };
 
-RowGlyphs row_glyphs(const TextScreen& screen, int rows, int columns) {
+RowGlyphs row_glyphs(const TextScreen& screen, int rows, int columns, const RowSpans& where) {
     RowGlyphs g;
     for (int r = rows; r >= 1; --r) {
         std::size_t bytes = 0;
-        for (int c = 1; c <= columns; ++c) {
+        for (int c = where[r - 1].from; c <= std::min(columns, where[r - 1].to); ++c) {
             const std::uint8_t code = screen.cell(r, c).code;
             if (shows_blank(code)) continue;
             bytes += glyph_size(code);
@@ -654,6 +663,23 @@ const std::string& Renderer::draw(const TextScreen& screen, CursorVisibility vis
         };
         constexpr int PLAIN = 0, ERASED = 1, ERASED_BELOW_ROW = 2, ERASED_BELOW_CURSOR = 27, SCROLLED = 28;
 
+        // Where the screen may show a glyph: after a clear, only where it
+        // was written since.
+        RowSpans whole;
+        whole.fill(WHOLE_ROW);
+        const RowSpans& glyph_rows = cleared ? changes.since_clear : whole;
+        const RowGlyphs glyphs = row_glyphs(screen, rows, columns, glyph_rows);
+        // Erasing first: the whole display, then every glyph written. Tried
+        // first after a clear, where it is often the shortest, so that the
+        // others give up early.
+        const auto try_erase_display = [&] {
+            if (!beats_best(4 + glyphs.bytes_from[0], ERASED)) return;
+            Painter p = start(ERASED);
+            p.erase_display();
+            p.paint_rows(glyph_rows, 1, rows);
+            keep_if_best(p);
+        };
+        if (cleared) try_erase_display();
         if (!cleared && scrolls < static_cast<std::uint64_t>(WINDOW_ROWS)) {
             Painter p = start(SCROLLED);
             if (p.scroll_window(static_cast<int>(scrolls))) {
@@ -674,16 +700,7 @@ const std::string& Renderer::draw(const TextScreen& screen, CursorVisibility vis
             for (; r <= rows + 1; ++r) plain_before[r - 1] = trial->bytes.size();
             keep_if_best(p);
         }
-        const RowGlyphs glyphs = row_glyphs(screen, rows, columns);
-        // Erasing first: the whole display, then every glyph written.
-        if (beats_best(4 + glyphs.bytes_from[0], ERASED)) {
-            Painter p = start(ERASED);
-            p.erase_display();
-            std::array<Span, SCREEN_ROWS> all;
-            all.fill(WHOLE_ROW);
-            p.paint_rows(all, 1, rows);
-            keep_if_best(p);
-        }
+        if (!cleared) try_erase_display();
         // Erasing from a cell to the end of the display: from the end of a
         // changed row's text, or from where the cursor goes.
         const auto try_erase_below = [&](int row, int column, int rank) {
@@ -696,9 +713,8 @@ const std::string& Renderer::draw(const TextScreen& screen, CursorVisibility vis
             if (p.stale_from(row, column, changes.rows) < 2) return;
             p.erase_below(row, column, changes.rows);
             if (p.gave_up()) return;
-            RowSpans below;
+            RowSpans below = glyph_rows;
             below[row - 1] = Span{column, SCREEN_COLUMNS};
-            std::fill(below.begin() + row, below.end(), WHOLE_ROW);
             p.paint_rows(below, row, rows);
             keep_if_best(p);
         };

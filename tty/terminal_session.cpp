@@ -10,6 +10,8 @@ namespace {
 // every cell blank.
 bool untouched_start(const TextScreen& screen) {
     if (screen.clear_count() != 0 || screen.cursor_visible()) return false;
+    // A screen on which nothing was ever written has every cell as it was made.
+    if (screen.change_count() == 0) return true;
     for (int row = 1; row <= SCREEN_ROWS; ++row)
         for (const ScreenCell& cell : screen.row(row))
             if (cell != ScreenCell{}) return false;
