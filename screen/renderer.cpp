@@ -346,7 +346,8 @@ void Painter::write_cells(Pen& pen, int from, int to) {
                 bytes_.append(static_cast<std::size_t>(run - 1), static_cast<char>(code));
             }
         }
-        for (int i = 0; i < run; ++i) pen.glyphs[c + i - 1] = code;
+        pen.glyphs[c - 1] = code;
+        if (run > 1) std::fill_n(pen.glyphs.begin() + c, run - 1, code);
         c += run;
     }
     pen.cursor_row = row;
