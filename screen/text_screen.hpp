@@ -38,6 +38,7 @@ struct ScreenChange {
     std::uint8_t row = 0;
     std::uint8_t from = 0;
     std::uint8_t to = 0;
+    friend constexpr bool operator==(const ScreenChange&, const ScreenChange&) = default;
 };
 
 // How many of the latest changes a screen keeps.
