@@ -104,9 +104,6 @@ using RowSpans = std::array<Span, SCREEN_ROWS>;
 struct FrameChanges {
     RowSpans rows;
     RowSpans scrolled;
-    // After a clear: where the screen may show a glyph (it is blank
-    // everywhere else).
-    RowSpans since_clear;
 };
 
 // A cursor move: a vertical step, then a horizontal one, then (when
@@ -526,7 +523,6 @@ FrameChanges changes_since(const TextScreen& screen, std::uint64_t seen, int sho
     if (seen > count || screen.change(seen) == nullptr) {
         changes.rows.fill(WHOLE_ROW);
         changes.scrolled.fill(WHOLE_ROW);
-        changes.since_clear.fill(WHOLE_ROW);
         return changes;
     }
     // A window row scrolled in from below the rows the terminal shows was
@@ -538,7 +534,6 @@ FrameChanges changes_since(const TextScreen& screen, std::uint64_t seen, int sho
             case ScreenChange::Kind::cells:
                 changes.rows[change.row - 1].add(change.from, change.to);
                 changes.scrolled[change.row - 1].add(change.from, change.to);
-                changes.since_clear[change.row - 1].add(change.from, change.to);
                 break;
             case ScreenChange::Kind::scroll:
                 std::fill(changes.rows.begin(), changes.rows.begin() + WINDOW_ROWS, WHOLE_ROW);
@@ -546,14 +541,10 @@ FrameChanges changes_since(const TextScreen& screen, std::uint64_t seen, int sho
                     changes.scrolled[r - 1] =
                         r >= view ? (r == WINDOW_ROWS && view == WINDOW_ROWS ? Span{} : WHOLE_ROW)
                                   : changes.scrolled[r];
-                std::move(changes.since_clear.begin() + 1, changes.since_clear.begin() + WINDOW_ROWS,
-                          changes.since_clear.begin());
-                changes.since_clear[WINDOW_ROWS - 1] = Span{};
                 break;
             case ScreenChange::Kind::clear:
                 changes.rows.fill(WHOLE_ROW);
                 changes.scrolled.fill(WHOLE_ROW);
-                changes.since_clear.fill(Span{});
                 break;
         }
     }
@@ -630,13 +621,17 @@ const std::string& Renderer::draw(const TextScreen& screen, CursorVisibility vis
     const FrameChanges changes =
         changes_since(screen, redrawn ? screen.change_count() + 1 : changes_seen_, rows);
     const bool cleared = screen.clear_count() != clears_seen_;
+    // Where the screen may show a glyph: it is blank everywhere else.
+    RowSpans glyph_rows;
+    for (int r = 1; r <= SCREEN_ROWS; ++r) glyph_rows[r - 1] = Span{1, screen.written_to(r)};
     const std::uint64_t scrolls = screen.scroll_count() - scrolls_seen_;
 
     if (redrawn || (!cleared && scrolls == 0)) {
         // The plain diff alone: on a blank terminal nothing else can be
         // shorter, and without a scroll or a clear nothing else is tried.
         Painter p(shadow_, out_, screen, size_, caps_);
-        p.paint_rows(changes.rows, 1, rows);
+        // On a blank terminal only the cells that may show a glyph are looked at.
+        p.paint_rows(redrawn ? glyph_rows : changes.rows, 1, rows);
         // Hidden or not, the terminal's cursor follows the screen's: screen
         // readers and terminals that ignore the hiding still track it.
         p.place_cursor();
@@ -664,11 +659,6 @@ const std::string& Renderer::draw(const TextScreen& screen, CursorVisibility vis
         };
         constexpr int PLAIN = 0, ERASED = 1, ERASED_BELOW_ROW = 2, ERASED_BELOW_CURSOR = 27, SCROLLED = 28;
 
-        // Where the screen may show a glyph: after a clear, only where it
-        // was written since.
-        RowSpans whole;
-        whole.fill(WHOLE_ROW);
-        const RowSpans& glyph_rows = cleared ? changes.since_clear : whole;
         const RowGlyphs glyphs = row_glyphs(screen, rows, columns, glyph_rows);
         // Erasing first: the whole display, then every glyph written. Tried
         // first after a clear, where it is often the shortest, so that the

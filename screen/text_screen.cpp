@@ -22,6 +22,8 @@ void TextScreen::written(int row, int from, int to) {
 
 void TextScreen::log_written() {
     if (writing_.row == 0) return;
+    std::uint8_t& extent = written_to_[writing_.row - 1];
+    extent = std::max(extent, writing_.to);
     log(writing_);
     writing_.row = 0;
 }
@@ -31,6 +33,8 @@ void TextScreen::scroll_window() {
     log(ScreenChange{ScreenChange::Kind::scroll});
     // Rows 2 to 24 move up; row 24 is blanked; row 25 stays as it is.
     std::move(rows_.begin() + 1, rows_.begin() + WINDOW_ROWS, rows_.begin());
+    std::move(written_to_.begin() + 1, written_to_.begin() + WINDOW_ROWS, written_to_.begin());
+    written_to_[WINDOW_ROWS - 1] = 0;
     rows_[WINDOW_ROWS - 1].fill(ScreenCell{});
     ++scroll_count_;
 }
@@ -102,6 +106,7 @@ void TextScreen::cursor_back() {
 
 void TextScreen::clear_screen() {
     for (auto& r : rows_) r.fill(ScreenCell{});
+    written_to_.fill(0);
     cursor_row_ = 1;
     cursor_column_ = 1;
     wrap_pending_ = false;

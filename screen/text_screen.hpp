@@ -65,6 +65,9 @@ public:
 
     const ScreenCell& cell(int row, int column) const { return rows_[row - 1][column - 1]; }
     const Row& row(int row) const { return rows_[row - 1]; }
+    // Every cell of the row after this column is blank (0: the whole row):
+    // the last column written on it since the last clear, or more.
+    int written_to(int row) const { return written_to_[row - 1]; }
     int cursor_row() const { return cursor_row_; }
     int cursor_column() const { return cursor_column_; }
     bool wrap_pending() const { return wrap_pending_; }
@@ -102,6 +105,7 @@ private:
     void log_written();
 
     std::array<Row, SCREEN_ROWS> rows_{};
+    std::array<std::uint8_t, SCREEN_ROWS> written_to_{};
     int cursor_row_ = 1;
     int cursor_column_ = 1;
     bool wrap_pending_ = false;

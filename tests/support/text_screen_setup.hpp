@@ -19,9 +19,10 @@ struct TextScreenSetup {
             row[c] = ScreenCell{static_cast<std::uint8_t>(text[c]), TEXT_ATTRIBUTE};
         }
         // Logged as the operations log what they write, for the renderer.
-        if (!text.empty())
-            screen.log(ScreenChange{ScreenChange::Kind::cells, SCREEN_ROWS, 1,
-                                    static_cast<std::uint8_t>(std::min(text.size(), row.size()))});
+        if (!text.empty()) {
+            screen.written(SCREEN_ROWS, 1, static_cast<int>(std::min(text.size(), row.size())));
+            screen.log_written();
+        }
     }
 };
 
