@@ -51,11 +51,12 @@ void TextScreen::write_text(Text text) {
     // Run by run along a row, each run ending at the row's end or the text's.
     while (!text.empty()) {
         carry_out_pending_wrap();
-        const auto room = static_cast<std::size_t>(SCREEN_COLUMNS - cursor_column_ + 1);
-        const std::size_t run = std::min(room, text.size());
+        const int room = SCREEN_COLUMNS - cursor_column_ + 1;
+        const std::size_t run = std::min(static_cast<std::size_t>(room), text.size());
         Row& row = rows_[cursor_row_ - 1];
+        const auto first = static_cast<std::size_t>(cursor_column_ - 1);
         for (std::size_t i = 0; i < run; ++i)
-            row[cursor_column_ - 1 + i] = ScreenCell{static_cast<std::uint8_t>(text[i]), TEXT_ATTRIBUTE};
+            row[first + i] = ScreenCell{static_cast<std::uint8_t>(text[i]), TEXT_ATTRIBUTE};
         written(cursor_row_, cursor_column_, cursor_column_ + static_cast<int>(run) - 1);
         text.remove_prefix(run);
         cursor_column_ += static_cast<int>(run);
