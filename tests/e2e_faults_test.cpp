@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: MIT
-// Faults around velorim on a pseudo-terminal: fatal signals mid-entry, the
-// line hanging up (idle and while the program writes), a stop and continue,
-// resizes mid-dialogue, Enter typed before the start, the end of the input
-// and outputs that go away. Each
-// ends the program, without a hang or a busy loop, with the terminal given
-// back as it was found; a stop and a resize redraw the whole screen.
+// Faults around velorim on a pseudo-terminal: every fatal signal mid-entry,
+// also while the terminal takes no output, and one the program brings on
+// itself; the line hanging up (idle and while the program writes), a stop and
+// continue (the continue also at once after the stop), resizes mid-dialogue,
+// Enter typed before the start, the end of the input and outputs that go
+// away. Each ends the program (or lets it go on), without a hang or a busy
+// loop, with the terminal given back as it was found; a stop and a resize
+// redraw the whole screen.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
