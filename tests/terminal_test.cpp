@@ -78,30 +78,82 @@ TEST_F(TerminalOnPty, TakesRawModesAndGivesBackTheModesFound) {
     expect_modes_found();
 }
 
-// Private modes (CSI ? n h / l) in the order they appear.
-std::vector<std::string> private_modes(const std::string& bytes) {
+// The modes the Terminal switches and switches back (CSI ? n h / l, and the
+// keypad's ESC = / ESC >) in the order they appear; DECOM (?6), which it only
+// puts right, is left out.
+std::vector<std::string> switched_modes(const std::string& bytes) {
     std::vector<std::string> modes;
-    const std::regex mode("\x1b\\[\\?([0-9]+)([hl])");
-    for (auto it = std::sregex_iterator(bytes.begin(), bytes.end(), mode); it != std::sregex_iterator(); ++it)
-        modes.push_back((*it)[1].str() + (*it)[2].str());
+    const std::regex mode("\x1b\\[\\?([0-9]+)([hl])|\x1b([=>])");
+    for (auto it = std::sregex_iterator(bytes.begin(), bytes.end(), mode); it != std::sregex_iterator();
+         ++it) {
+        const std::string found = (*it)[3].matched ? (*it)[3].str() : (*it)[1].str() + (*it)[2].str();
+        if (found != "6l") modes.push_back(found);
+    }
     return modes;
 }
 
-TEST_F(TerminalOnPty, UndoesEverySetupModeInReverseOrder) {
+std::string undone(const std::string& mode) {
+    if (mode == "=") return ">";
+    if (mode == ">") return "=";
+    return mode.substr(0, mode.size() - 1) + (mode.back() == 'l' ? "h" : "l");
+}
+
+struct SetupCase {
+    const char* name;
+    bool keypad_application;
+    std::vector<std::string> switched;
+};
+
+class TerminalSetupSequences : public TerminalOnPty, public ::testing::WithParamInterface<SetupCase> {};
+
+TEST_P(TerminalSetupSequences, UndoesWhatItSwitchesInReverseOrder) {
     std::string setup;
     {
-        const Terminal terminal(keys_and_screen(slave_));
+        TerminalSetup both = keys_and_screen(slave_);
+        both.keypad_application = GetParam().keypad_application;
+        const Terminal terminal(both);
         setup = written();
     }
     const std::string restore = written();
-    const std::vector<std::string> set = private_modes(setup);
-    ASSERT_FALSE(set.empty());
-    EXPECT_EQ(set.front(), "7l") << "autowrap off first";
-    std::vector<std::string> undone;
-    for (auto mode = set.rbegin(); mode != set.rend(); ++mode)
-        undone.push_back(mode->substr(0, mode->size() - 1) + (mode->back() == 'l' ? "h" : "l"));
-    EXPECT_EQ(private_modes(restore), undone);
-    EXPECT_NE(restore.find("\x1b[0m"), std::string::npos) << "default colours again";
+    const std::vector<std::string> set = switched_modes(setup);
+    EXPECT_EQ(set, GetParam().switched);
+    std::vector<std::string> back;
+    for (auto mode = set.rbegin(); mode != set.rend(); ++mode) back.push_back(undone(*mode));
+    EXPECT_EQ(switched_modes(restore), back);
+}
+
+// What an earlier program may have left set is put right at the start, before
+// anything is drawn; at the end the terminal is left as its user expects it:
+// insert mode off, no attributes, G0 (ASCII) in use. Origin mode is not sent
+// at the end: it would home the cursor.
+TEST_P(TerminalSetupSequences, PutsModesRightAtStartAndLeavesThemRightAtTheEnd) {
+    std::string setup;
+    {
+        TerminalSetup both = keys_and_screen(slave_);
+        both.keypad_application = GetParam().keypad_application;
+        const Terminal terminal(both);
+        setup = written();
+    }
+    const std::string restore = written();
+    for (const std::string_view sequence : {"\x0f", "\x1b(B", "\x1b[4l", "\x1b[?6l", "\x1b[0m"})
+        EXPECT_NE(setup.find(sequence), std::string::npos) << "at start: " << &sequence[1];
+    for (const std::string_view sequence : {"\x0f", "\x1b(B", "\x1b[4l", "\x1b[0m"})
+        EXPECT_NE(restore.find(sequence), std::string::npos) << "at the end: " << &sequence[1];
+    EXPECT_EQ(restore.find("\x1b[?6"), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(Keypad, TerminalSetupSequences,
+                         ::testing::Values(SetupCase{"application", true, {"=", "7l", "25l"}},
+                                           SetupCase{"left_alone", false, {"7l", "25l"}}),
+                         [](const auto& test) { return std::string(test.param.name); });
+
+TEST(KeypadApplicationMode, IsForEveryTerminalButTheLinuxConsole) {
+    EXPECT_TRUE(wants_keypad_application("xterm-256color"));
+    EXPECT_TRUE(wants_keypad_application("tmux-256color"));
+    EXPECT_TRUE(wants_keypad_application("screen"));
+    EXPECT_TRUE(wants_keypad_application(""));
+    EXPECT_FALSE(wants_keypad_application("linux"));
+    EXPECT_FALSE(wants_keypad_application("linux-16color"));
 }
 
 TEST_F(TerminalOnPty, GivesBackOnceAndWritesWhatComesLastFirst) {

@@ -28,6 +28,11 @@ struct Surroundings {
     bool screen = false;    // standard output is a terminal that can be drawn on
 };
 
+std::string_view term_name() {
+    const char* term = std::getenv("TERM");
+    return term != nullptr ? term : "";
+}
+
 Surroundings look_around() {
     const char* term = std::getenv("TERM");
     const bool dumb = term != nullptr && std::strcmp(term, "dumb") == 0;
@@ -61,7 +66,8 @@ int run_session(const std::function<void(Console&)>& body) {
     const Surroundings around = look_around();
     std::optional<Terminal> terminal;
     if (around.keyboard || around.screen)
-        terminal.emplace(TerminalSetup{INPUT_FD, OUTPUT_FD, around.keyboard, around.screen});
+        terminal.emplace(TerminalSetup{INPUT_FD, OUTPUT_FD, around.keyboard, around.screen,
+                                       wants_keypad_application(term_name())});
 
     std::unique_ptr<Display> display;
     TerminalDisplay* drawn = nullptr;
