@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: MIT
 // The display for when standard output is not a terminal (or the terminal
 // cannot be driven): no control sequence at all, only the screens as plain
-// UTF-8 text. A screen is written when it is about to be cleared and the last
-// one at the end: its rows from the first to the last one that is not blank,
-// each without its trailing blanks and ended by a line feed. A line holding a
-// form feed stands between two written screens; a blank screen writes nothing.
+// text (UTF-8, or the 8-bit set of the locale). A screen is written when it is about to be cleared and the
+// last one at the end: its rows from the first to the last one that is not blank, each without its trailing
+// blanks and ended by a line feed. A line holding a form feed stands between two written screens; a blank
+// screen writes nothing.
 #pragma once
 
 #include <functional>
@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "console/console.hpp"
+#include "screen/charset.hpp"
 
 namespace velorim {
 
@@ -20,20 +21,24 @@ class PlainDisplay : public Display {
 public:
     using Sink = std::function<void(std::string_view)>;
 
-    explicit PlainDisplay(Sink sink) : sink_(std::move(sink)) {}
+    // The text goes out in charset, UTF-8 when there is none; it outlives the
+    // display.
+    explicit PlainDisplay(Sink sink, const Charset* charset = nullptr)
+        : sink_(std::move(sink)), charset_(charset) {}
 
     void update(const TextScreen&) override {}
     void before_clear(const TextScreen& screen) override { write_screen(screen); }
     void finish(const TextScreen& screen) override { write_screen(screen); }
 
     // The screen as it is written: empty for a blank screen.
-    static std::string screen_text(const TextScreen& screen);
+    static std::string screen_text(const TextScreen& screen, const Charset& charset = Charset());
 
 private:
     void write_screen(const TextScreen& screen);
-    static void append_screen_text(const TextScreen& screen, std::string& text);
+    static void append_screen_text(const TextScreen& screen, const Charset& charset, std::string& text);
 
     Sink sink_;
+    const Charset* charset_;
     std::string text_;  // kept from screen to screen: nothing is allocated per question
     bool written_ = false;
 };

@@ -24,6 +24,10 @@ constexpr std::uint8_t shown_code(std::uint8_t code) { return code == 0 ? BLANK 
 
 bool is_blank(std::uint8_t code) { return shown_code(code) == BLANK; }
 
+std::string_view glyph_of(const TerminalCapabilities& caps, std::uint8_t code) {
+    return caps.charset ? caps.charset->glyph(code) : glyph_utf8(code);
+}
+
 // CSI with one count whose default is 1 (left out when it is 1).
 std::string csi_count(int n, char final) {
     std::string s = "\x1b[";
@@ -80,6 +84,7 @@ public:
 
 private:
     std::uint8_t wanted(int row, int column) const { return shown_code(screen_->cell(row, column).code); }
+    std::string_view encoded(std::uint8_t code) const { return glyph_of(caps_, code); }
     std::uint8_t& shown(int row, int column) { return shadow_.glyphs[row - 1][column - 1]; }
     bool differs(int row, int column) const {
         return shadow_.glyphs[row - 1][column - 1] != wanted(row, column);
@@ -105,7 +110,7 @@ private:
 
 std::size_t Painter::rewrite_cost(int row, int from, int to, std::size_t limit) const {
     std::size_t cost = 0;
-    for (int c = from; c <= to && cost <= limit; ++c) cost += glyph_utf8(wanted(row, c)).size();
+    for (int c = from; c <= to && cost <= limit; ++c) cost += encoded(wanted(row, c)).size();
     return cost;
 }
 
@@ -168,7 +173,7 @@ void Painter::move_to(int row, int column) {
         const std::size_t start = move.bytes.find('\0');
         move.bytes.erase(start);
         for (int c = move.rewrite_from; c <= move.rewrite_to; ++c) {
-            move.bytes += glyph_utf8(wanted(row, c));
+            move.bytes += encoded(wanted(row, c));
             shown(row, c) = wanted(row, c);
         }
     }
@@ -181,7 +186,7 @@ void Painter::write_cells(int row, int from, int to) {
     int c = from;
     while (c <= to) {
         const std::uint8_t code = wanted(row, c);
-        const std::string_view glyph = glyph_utf8(code);
+        const std::string_view glyph = encoded(code);
         int run = 1;
         // Only ASCII is repeated: some terminals that have REP repeat
         // nothing else.
@@ -348,11 +353,11 @@ void Painter::place_cursor() {
 }
 
 // The bytes of every glyph that is not blank, on the part the terminal shows.
-std::size_t glyph_bytes(const TextScreen& screen, TerminalSize size) {
+std::size_t glyph_bytes(const TextScreen& screen, TerminalSize size, const TerminalCapabilities& caps) {
     std::size_t bytes = 0;
     for (int r = 1; r <= std::min(size.rows, SCREEN_ROWS); ++r)
         for (int c = 1; c <= std::min(size.columns, SCREEN_COLUMNS); ++c)
-            if (!is_blank(screen.cell(r, c).code)) bytes += glyph_utf8(screen.cell(r, c).code).size();
+            if (!is_blank(screen.cell(r, c).code)) bytes += glyph_of(caps, screen.cell(r, c).code).size();
     return bytes;
 }
 
@@ -408,7 +413,7 @@ std::string Renderer::draw(const TextScreen& screen, bool state_cursor) {
     const std::uint64_t scrolls = screen.scroll_count() - scrolls_seen_;
     // Erasing first can only win when all the screen's glyphs cost less than
     // the plain diff.
-    if ((cleared || scrolls > 0) && 4 + glyph_bytes(screen, size_) < best.bytes().size()) {
+    if ((cleared || scrolls > 0) && 4 + glyph_bytes(screen, size_, caps_) < best.bytes().size()) {
         Painter erased(shadow_, screen, size_, caps_);
         erased.erase_display();
         try_also(erased);

@@ -11,7 +11,9 @@
 #include <optional>
 
 #include "console/plain_output.hpp"
+#include "console/teletype_output.hpp"
 #include "keys/key_decoder.hpp"
+#include "tty/locale_charset.hpp"
 #include "tty/terminal.hpp"
 #include "tty/terminal_display.hpp"
 #include "tty/terminal_keys.hpp"
@@ -26,6 +28,7 @@ constexpr std::uint8_t DEFAULT_ERASE = 127;
 struct Surroundings {
     bool keyboard = false;  // standard input is a terminal
     bool screen = false;    // standard output is a terminal that can be drawn on
+    bool teletype = false;  // standard output is a terminal that can only print (TERM=dumb)
 };
 
 std::string_view term_name() {
@@ -36,14 +39,17 @@ std::string_view term_name() {
 Surroundings look_around() {
     const char* term = std::getenv("TERM");
     const bool dumb = term != nullptr && std::strcmp(term, "dumb") == 0;
-    return Surroundings{::isatty(INPUT_FD) == 1, ::isatty(OUTPUT_FD) == 1 && !dumb};
+    const bool output_tty = ::isatty(OUTPUT_FD) == 1;
+    return Surroundings{::isatty(INPUT_FD) == 1, output_tty && !dumb, output_tty && dumb};
 }
 
-TerminalCapabilities capabilities_from_environment() {
+TerminalCapabilities capabilities_from_environment(const Charset* charset) {
     const char* term = std::getenv("TERM");
-    return known_capabilities(TerminalIdentity{term != nullptr ? term : "",
-                                               std::getenv("XTERM_VERSION") != nullptr,
-                                               std::getenv("TMUX") != nullptr});
+    TerminalCapabilities capabilities = known_capabilities(
+        TerminalIdentity{term != nullptr ? term : "", std::getenv("XTERM_VERSION") != nullptr,
+                         std::getenv("TMUX") != nullptr});
+    capabilities.charset = charset;
+    return capabilities;
 }
 
 // Plain output with no terminal to take: a failed write ends the program.
@@ -64,6 +70,9 @@ void handle_mode_signals(Terminal& terminal) {
 
 int run_session(const std::function<void(Console&)>& body) {
     const Surroundings around = look_around();
+    // Read and written in the locale's 8-bit set, if it has one; for the run.
+    const std::optional<Charset> eight_bit = locale_charset();
+    const Charset* const charset = eight_bit ? &*eight_bit : nullptr;
     std::optional<Terminal> terminal;
     if (around.keyboard || around.screen)
         terminal.emplace(TerminalSetup{INPUT_FD, OUTPUT_FD, around.keyboard, around.screen,
@@ -72,16 +81,24 @@ int run_session(const std::function<void(Console&)>& body) {
     std::unique_ptr<Display> display;
     TerminalDisplay* drawn = nullptr;
     if (around.screen) {
-        auto terminal_display = std::make_unique<TerminalDisplay>(*terminal, capabilities_from_environment());
+        auto terminal_display =
+            std::make_unique<TerminalDisplay>(*terminal, capabilities_from_environment(charset));
         drawn = terminal_display.get();
         display = std::move(terminal_display);
     } else {
         Terminal* const tty = terminal ? &*terminal : nullptr;
-        display = std::make_unique<PlainDisplay>([tty](std::string_view bytes) { write_plain(tty, bytes); });
+        const auto sink = [tty](std::string_view bytes) { write_plain(tty, bytes); };
+        // A terminal that can only print gets each text as it is shown;
+        // pipes and files get whole pages.
+        if (around.teletype) {
+            display = std::make_unique<TeletypeDisplay>(sink, charset);
+        } else {
+            display = std::make_unique<PlainDisplay>(sink, charset);
+        }
     }
 
     const KeyDecoderOptions options{around.keyboard ? terminal->erase_char() : DEFAULT_ERASE,
-                                    !around.keyboard};
+                                    !around.keyboard, charset};
     KeyWaitHooks hooks;
     if (terminal) {
         hooks.wait_mask = terminal->wait_mask();
