@@ -7,23 +7,16 @@ namespace velorim {
 namespace {
 
 // Code 0 shows as an empty cell, like the blank.
-bool is_blank(const ScreenCell& cell) { return cell.code == BLANK || cell.code == 0; }
+bool shows_empty(const ScreenCell& cell) { return cell.code == BLANK || cell.code == 0; }
 
 int row_length(const TextScreen::Row& row) {
     int length = SCREEN_COLUMNS;
-    while (length > 0 && is_blank(row[length - 1])) --length;
+    while (length > 0 && shows_empty(row[length - 1])) --length;
     return length;
 }
 
-}  // namespace
-
-std::string PlainDisplay::screen_text(const TextScreen& screen, const Charset& charset) {
-    std::string text;
-    append_screen_text(screen, charset, text);
-    return text;
-}
-
-void PlainDisplay::append_screen_text(const TextScreen& screen, const Charset& charset, std::string& text) {
+// The screen as it is written: nothing for a blank screen.
+void append_screen_text(const TextScreen& screen, const Charset& charset, std::string& text) {
     int last_row = SCREEN_ROWS;
     while (last_row > 0 && row_length(screen.row(last_row)) == 0) --last_row;
     for (int r = 1; r <= last_row; ++r) {
@@ -34,12 +27,14 @@ void PlainDisplay::append_screen_text(const TextScreen& screen, const Charset& c
     }
 }
 
+}  // namespace
+
 void PlainDisplay::write_screen(const TextScreen& screen) {
     text_.clear();
     if (written_) text_ += "\f\n";
     const std::size_t start = text_.size();
     static const Charset UTF8;
-    append_screen_text(screen, charset_ ? *charset_ : UTF8, text_);
+    append_screen_text(screen, charset_ != nullptr ? *charset_ : UTF8, text_);
     if (text_.size() == start) return;
     sink_(text_);
     written_ = true;

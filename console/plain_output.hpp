@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: MIT
-// The display for when standard output is not a terminal (or the terminal
-// cannot be driven): no control sequence at all, only the screens as plain
-// text (UTF-8, or the 8-bit set of the locale). A screen is written when it is about to be cleared and the
-// last one at the end: its rows from the first to the last one that is not blank, each without its trailing
-// blanks and ended by a line feed. A line holding a form feed stands between two written screens; a blank
+// The display for when standard output is not a terminal (a pipe, a file):
+// no control sequence at all, only the screens as plain text, UTF-8 or the
+// locale's 8-bit set. A screen is written when it is about to be cleared and
+// the last one at the end: its rows from the first to the last one that is
+// not blank, each without its trailing blanks and ended by a line feed. A
+// line holding a form feed stands between two written screens; a blank
 // screen writes nothing.
 #pragma once
 
@@ -30,12 +31,8 @@ public:
     void before_clear(const TextScreen& screen) override { write_screen(screen); }
     void finish(const TextScreen& screen) override { write_screen(screen); }
 
-    // The screen as it is written: empty for a blank screen.
-    static std::string screen_text(const TextScreen& screen, const Charset& charset = Charset());
-
 private:
     void write_screen(const TextScreen& screen);
-    static void append_screen_text(const TextScreen& screen, const Charset& charset, std::string& text);
 
     Sink sink_;
     const Charset* charset_;

@@ -40,6 +40,8 @@ struct PtyOptions {
     std::optional<std::string> piped_input;
     // When set, standard output is a pipe, read into piped_output().
     bool piped_output = false;
+    // The arguments after the program's name.
+    std::vector<std::string> arguments;
 };
 
 // How the program ended: its exit status, or the signal that ended it.
