@@ -40,6 +40,8 @@ struct PtyOptions {
     std::optional<std::string> piped_input;
     // When set, standard output is a pipe, read into piped_output().
     bool piped_output = false;
+    // The character set of the emulated terminal.
+    TerminalCharset charset = TerminalCharset::utf8;
     // The arguments after the program's name.
     std::vector<std::string> arguments;
 };
