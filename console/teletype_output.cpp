@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "console/plain_output.hpp"
+
 namespace velorim {
 namespace {
 
@@ -82,6 +84,11 @@ void TeletypeDisplay::update(const TextScreen& screen) {
     move_to(screen, screen.cursor_row(), screen.wrap_pending() ? PAST_ROW : screen.cursor_column());
     last_ = screen;
     if (!out_.empty()) sink_(out_);
+}
+
+std::unique_ptr<Display> text_display(TeletypeDisplay::Sink sink, const Charset* charset, bool teletype) {
+    if (teletype) return std::make_unique<TeletypeDisplay>(std::move(sink), charset);
+    return std::make_unique<PlainDisplay>(std::move(sink), charset);
 }
 
 }  // namespace velorim

@@ -15,6 +15,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -55,5 +56,9 @@ private:
     bool printed_ = false;  // something is on the paper
     std::string out_;
 };
+
+// The display of plain text out: a teletype's for a terminal that can only
+// print, whole pages (PlainDisplay) for a pipe or a file.
+std::unique_ptr<Display> text_display(TeletypeDisplay::Sink sink, const Charset* charset, bool teletype);
 
 }  // namespace velorim

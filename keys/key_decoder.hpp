@@ -33,9 +33,12 @@
 
 namespace velorim {
 
+// The erase character (DEL) where the terminal names none of its own.
+inline constexpr std::uint8_t DEFAULT_ERASE = 127;
+
 struct KeyDecoderOptions {
-    std::uint8_t erase = 127;  // the terminal's erase character (termios VERASE)
-    bool plain_input = false;  // bytes from a pipe or a file, not a terminal
+    std::uint8_t erase = DEFAULT_ERASE;  // the terminal's erase character (termios VERASE)
+    bool plain_input = false;            // bytes from a pipe or a file, not a terminal
     // The character set typed characters come in, none for UTF-8; it outlives
     // the decoder. In an 8-bit set each byte from 80h up is one character.
     const Charset* charset = nullptr;

@@ -7,23 +7,18 @@
 #include <cstdlib>
 #include <cstring>
 #include <exception>
-#include <memory>
 #include <optional>
+#include <string_view>
 
-#include "console/plain_output.hpp"
-#include "console/teletype_output.hpp"
-#include "keys/key_decoder.hpp"
 #include "tty/locale_charset.hpp"
-#include "tty/terminal.hpp"
-#include "tty/terminal_display.hpp"
-#include "tty/terminal_keys.hpp"
+#include "tty/plain_session.hpp"
+#include "tty/terminal_session.hpp"
 
 namespace velorim {
 namespace {
 
 constexpr int INPUT_FD = STDIN_FILENO;
 constexpr int OUTPUT_FD = STDOUT_FILENO;
-constexpr std::uint8_t DEFAULT_ERASE = 127;
 
 struct Surroundings {
     bool keyboard = false;  // standard input is a terminal
@@ -37,35 +32,37 @@ std::string_view term_name() {
 }
 
 Surroundings look_around() {
-    const char* term = std::getenv("TERM");
-    const bool dumb = term != nullptr && std::strcmp(term, "dumb") == 0;
+    const bool dumb = term_name() == "dumb";
     const bool output_tty = ::isatty(OUTPUT_FD) == 1;
     return Surroundings{::isatty(INPUT_FD) == 1, output_tty && !dumb, output_tty && dumb};
 }
 
 TerminalCapabilities capabilities_from_environment(const Charset* charset) {
-    const char* term = std::getenv("TERM");
-    TerminalCapabilities capabilities = known_capabilities(
-        TerminalIdentity{term != nullptr ? term : "", std::getenv("XTERM_VERSION") != nullptr,
-                         std::getenv("TMUX") != nullptr});
+    TerminalCapabilities capabilities = known_capabilities(TerminalIdentity{
+        term_name(), std::getenv("XTERM_VERSION") != nullptr, std::getenv("TMUX") != nullptr});
     capabilities.charset = charset;
     return capabilities;
 }
 
-// Plain output with no terminal to take: a failed write ends the program.
-void write_plain(Terminal* terminal, std::string_view bytes) {
-    const bool written = terminal != nullptr ? terminal->write_all(bytes) : write_all_to(OUTPUT_FD, bytes);
-    if (!written) throw ProgramEnd{EXIT_OUTPUT_LOST};
-}
+void give_up(TerminalSession& session, const TextScreen& screen) { session.abandon(screen); }
+void give_up(PlainSession&, const TextScreen&) {}
 
-// Raw input with plain output: a stop gives the modes back until continued.
-void handle_mode_signals(Terminal& terminal) {
-    const unsigned events = terminal.take_events();
-    if ((events & EVENT_STOP) != 0) {
-        terminal.stop_until_continued();
-    } else if ((events & EVENT_CONTINUED) != 0) {
-        terminal.take_again();
+// Runs the body on a console made of the session; the status of the end, or
+// EXIT_OUTPUT_LOST when the keys ended because the output went away.
+template <class Session>
+int run_in(Session& session, const std::function<void(Console&)>& body) {
+    Console console(session, session);
+    int status = 0;
+    try {
+        body(console);
+        console.end_program();
+    } catch (const ProgramEnd& end) {
+        status = end.status;
+    } catch (...) {
+        give_up(session, console.screen());
+        throw;
     }
+    return session.output_lost() ? EXIT_OUTPUT_LOST : status;
 }
 
 int run_session(const std::function<void(Console&)>& body) {
@@ -73,63 +70,21 @@ int run_session(const std::function<void(Console&)>& body) {
     // Read and written in the locale's 8-bit set, if it has one; for the run.
     const std::optional<Charset> eight_bit = locale_charset();
     const Charset* const charset = eight_bit ? &*eight_bit : nullptr;
-    std::optional<Terminal> terminal;
-    if (around.keyboard || around.screen)
-        terminal.emplace(TerminalSetup{INPUT_FD, OUTPUT_FD, around.keyboard, around.screen,
-                                       wants_keypad_application(term_name())});
-
-    std::unique_ptr<Display> display;
-    TerminalDisplay* drawn = nullptr;
-    if (around.screen) {
-        auto terminal_display =
-            std::make_unique<TerminalDisplay>(*terminal, capabilities_from_environment(charset));
-        drawn = terminal_display.get();
-        display = std::move(terminal_display);
-    } else {
-        Terminal* const tty = terminal ? &*terminal : nullptr;
-        const auto sink = [tty](std::string_view bytes) { write_plain(tty, bytes); };
-        // A terminal that can only print gets each text as it is shown;
-        // pipes and files get whole pages.
-        if (around.teletype) {
-            display = std::make_unique<TeletypeDisplay>(sink, charset);
-        } else {
-            display = std::make_unique<PlainDisplay>(sink, charset);
-        }
+    if (!around.keyboard && !around.screen) {
+        PlainSession session(INPUT_FD, OUTPUT_FD, charset, around.teletype);
+        return run_in(session, body);
     }
-
-    const KeyDecoderOptions options{around.keyboard ? terminal->erase_char() : DEFAULT_ERASE,
-                                    !around.keyboard, charset};
-    KeyWaitHooks hooks;
-    if (terminal) {
-        hooks.wait_mask = terminal->wait_mask();
-        if (drawn != nullptr) hooks.before_wait = [drawn] { drawn->flush(); };
-        hooks.on_interrupt = [drawn, tty = &*terminal] {
-            if (drawn != nullptr) {
-                drawn->handle_signals();
-            } else {
-                handle_mode_signals(*tty);
-            }
-        };
-    }
-    FdKeySource keys(INPUT_FD, options, hooks);
-
-    Console console(keys, *display);
-    try {
-        body(console);
-        console.end_program();
-    } catch (const ProgramEnd& end) {
-        return end.status;
-    } catch (...) {
-        if (drawn != nullptr) drawn->abandon(console.screen());
-        throw;
-    }
+    TerminalSession session(TerminalSetup{INPUT_FD, OUTPUT_FD, around.keyboard, around.screen,
+                                          wants_keypad_application(term_name())},
+                            capabilities_from_environment(charset), around.teletype);
+    return run_in(session, body);
 }
 
 }  // namespace
 
 int run_on_console(const std::function<void(Console&)>& body) {
-    // The session's objects are gone, and the terminal given back, before
-    // anything is said on standard error.
+    // The session is gone, and the terminal given back, before anything is
+    // said on standard error.
     try {
         return run_session(body);
     } catch (const std::exception& error) {

@@ -42,6 +42,10 @@ struct PtyOptions {
     bool piped_output = false;
     // The character set of the emulated terminal.
     TerminalCharset charset = TerminalCharset::utf8;
+    // Typed before the program starts, under the terminal's first modes
+    // (canonical, with echo and ICRNL), and taken in by the line discipline
+    // before the program is started.
+    std::string typed_before_start;
     // The arguments after the program's name.
     std::vector<std::string> arguments;
 };
