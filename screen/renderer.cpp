@@ -189,8 +189,8 @@ void Painter::write_cells(int row, int from, int to) {
         const std::string_view glyph = encoded(code);
         int run = 1;
         // Only ASCII is repeated: some terminals that have REP repeat
-        // nothing else.
-        if (caps_.repeat && glyph.size() == 1)
+        // nothing else (an 8-bit set's glyphs are one byte too).
+        if (caps_.repeat && glyph.size() == 1 && static_cast<unsigned char>(glyph[0]) < 0x80)
             while (c + run <= to && wanted(row, c + run) == code) ++run;
         bytes_ += glyph;
         const std::string repeat = csi_count(run - 1, 'b');
