@@ -15,6 +15,7 @@
 #include <regex>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tty/key_reader.hpp"
@@ -106,17 +107,23 @@ struct SetupCase {
     std::vector<std::string> switched;
 };
 
-class TerminalSetupSequences : public TerminalOnPty, public ::testing::WithParamInterface<SetupCase> {};
+class TerminalSetupSequences : public TerminalOnPty, public ::testing::WithParamInterface<SetupCase> {
+protected:
+    // What the Terminal writes when it takes the tty, and when it gives it back.
+    std::pair<std::string, std::string> setup_and_restore() {
+        std::string setup;
+        {
+            TerminalSetup both = keys_and_screen(slave_);
+            both.keypad_application = GetParam().keypad_application;
+            const Terminal terminal(both);
+            setup = written();
+        }
+        return {setup, written()};
+    }
+};
 
 TEST_P(TerminalSetupSequences, UndoesWhatItSwitchesInReverseOrder) {
-    std::string setup;
-    {
-        TerminalSetup both = keys_and_screen(slave_);
-        both.keypad_application = GetParam().keypad_application;
-        const Terminal terminal(both);
-        setup = written();
-    }
-    const std::string restore = written();
+    const auto [setup, restore] = setup_and_restore();
     const std::vector<std::string> set = switched_modes(setup);
     EXPECT_EQ(set, GetParam().switched);
     std::vector<std::string> back;
@@ -129,18 +136,17 @@ TEST_P(TerminalSetupSequences, UndoesWhatItSwitchesInReverseOrder) {
 // insert mode off, no attributes, G0 (ASCII) in use. Origin mode is not sent
 // at the end: it would home the cursor.
 TEST_P(TerminalSetupSequences, PutsModesRightAtStartAndLeavesThemRightAtTheEnd) {
-    std::string setup;
-    {
-        TerminalSetup both = keys_and_screen(slave_);
-        both.keypad_application = GetParam().keypad_application;
-        const Terminal terminal(both);
-        setup = written();
-    }
-    const std::string restore = written();
-    for (const std::string_view sequence : {"\x0f", "\x1b(B", "\x1b[4l", "\x1b[?6l", "\x1b[0m"})
-        EXPECT_NE(setup.find(sequence), std::string::npos) << "at start: " << &sequence[1];
-    for (const std::string_view sequence : {"\x0f", "\x1b(B", "\x1b[4l", "\x1b[0m"})
-        EXPECT_NE(restore.find(sequence), std::string::npos) << "at the end: " << &sequence[1];
+    const auto [setup, restore] = setup_and_restore();
+    struct Named {
+        std::string_view bytes;
+        const char* name;
+    };
+    const Named SI{"\x0f", "SI"}, G0_ASCII{"\x1b(B", "SCS G0 ASCII"}, IRM_OFF{"\x1b[4l", "IRM reset"},
+        DECOM_OFF{"\x1b[?6l", "DECOM reset"}, SGR_0{"\x1b[0m", "SGR 0"};
+    for (const Named& sequence : {SI, G0_ASCII, IRM_OFF, DECOM_OFF, SGR_0})
+        EXPECT_NE(setup.find(sequence.bytes), std::string::npos) << "at start: " << sequence.name;
+    for (const Named& sequence : {SI, G0_ASCII, IRM_OFF, SGR_0})
+        EXPECT_NE(restore.find(sequence.bytes), std::string::npos) << "at the end: " << sequence.name;
     EXPECT_EQ(restore.find("\x1b[?6"), std::string::npos);
 }
 
