@@ -13,7 +13,7 @@ namespace {
 
 using Step = std::function<void(TextScreen&)>;
 
-Step write(std::string text) {
+Step write(const std::string& text) {
     return [text](TextScreen& s) { s.write_text(text); };
 }
 const Step BACK = [](TextScreen& s) { s.cursor_back(); };

@@ -8,6 +8,7 @@
 #include <array>
 #include <cctype>
 #include <clocale>
+#include <cstdint>
 #include <string>
 
 #include "screen/cp437.hpp"
@@ -40,7 +41,8 @@ public:
     Converter(const Converter&) = delete;
     Converter& operator=(const Converter&) = delete;
 
-    bool open() const { return cd_ != reinterpret_cast<iconv_t>(-1); }
+    // iconv_open answers (iconv_t)-1 when it cannot convert.
+    bool open() const { return reinterpret_cast<std::intptr_t>(cd_) != -1; }
 
     // The one byte that the UTF-8 character becomes; none when it becomes
     // anything else or cannot be converted.
