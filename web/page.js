@@ -37,6 +37,7 @@ var Module = (function () {
   function queueEvent(code, key, flags) {
     queue.push({ code: code, key: key, flags: flags });
     if (wake) {
+      screen.dataset.waiting = 'false';
       const resume = wake;
       wake = null;
       resume();
@@ -110,9 +111,14 @@ var Module = (function () {
   fit();
 
   const page = {
-    setGlyphs: function (text) { glyphs = Array.from(text); },
+    setGlyphs: function (text) {
+      glyphs = Array.from(text);
+      screen.dataset.glyphs = text;  // the 256 glyphs, for tests and tools
+    },
     eventQueued: function () {
       if (queue.length > 0) return Promise.resolve();
+      // For tests and tools: the program has drawn and waits for a key.
+      screen.dataset.waiting = 'true';
       return new Promise(function (resolve) { wake = resolve; });
     },
     takeEvent: function () { return queue.shift() || null; },

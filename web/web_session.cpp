@@ -133,7 +133,11 @@ void WebSession::wait_for_new_start(int status) {
     page_show_end(status, keys_left);
     for (;;) {
         const PageEvent event = wait_event();
-        if (event.tap() || event.key_stroke()) return;
+        if (event.tap()) return;
+        if (const auto key = event.key_stroke()) {
+            page_show_key(key->code, key->scan);
+            return;
+        }
     }
 }
 
