@@ -89,6 +89,11 @@ for (const where of ['disk', 'server']) {
             assert.equal(seen.cursorColumn, c.cursor.column, 'cursor column');
             if (c.cursor.visible) assert.equal(seen.cursorVisible, c.cursor.visible, 'cursor shown');
           }
+          assert.equal(seen.drawnCursor.shown, seen.cursorVisible === 'true', 'the cursor drawn only while shown');
+          if (seen.drawnCursor.shown) {
+            assert.deepEqual([seen.drawnCursor.row, seen.drawnCursor.column],
+              [Number(seen.cursorRow), Number(seen.cursorColumn)], 'the cursor drawn in its cell');
+          }
           assert.equal(seen.ended, c.waits ? 'false' : 'true', 'the end');
           if (!c.waits && c.status !== undefined) assert.equal(seen.exitStatus, String(c.status), 'exit status');
           if (!c.waits && burst && c.left !== undefined) assert.equal(seen.keysLeft, String(c.left), 'keys left');

@@ -163,6 +163,18 @@ export function read_screen(page) {
   return page.$eval('#screen', (screen) => ({
     rows: [...screen.children].map((row) => row.textContent),
     elements: screen.querySelectorAll('*').length,
+    // Where the drawn cursor is, in cells from 1, and whether it is shown.
+    drawnCursor: (() => {
+      const cursor = document.getElementById('cursor');
+      const box = cursor.getBoundingClientRect();
+      const first = screen.children[0].getBoundingClientRect();
+      const cell = first.width / 80;
+      return {
+        shown: getComputedStyle(cursor).display !== 'none',
+        row: Math.floor((box.top - first.top) / first.height) + 1,
+        column: Math.round((box.left - first.left) / cell) + 1,
+      };
+    })(),
     ...screen.dataset,
   }));
 }
