@@ -21,13 +21,8 @@ var Module = (function () {
   const NOTE_ENDED =
     'Le programme est terminé. Appuyez sur une touche ou touchez l\u2019écran pour recommencer.';
 
-  const rows = [];
-  for (let r = 0; r < ROWS; ++r) {
-    const row = document.createElement('div');
-    row.textContent = ' '.repeat(COLUMNS);
-    screen.appendChild(row);
-    rows.push(row);
-  }
+  // The 25 rows of blanks are in the page already, so that it lays out once.
+  const rows = Array.from(screen.children);
 
   let glyphs = [];
   const queue = [];
@@ -106,9 +101,11 @@ var Module = (function () {
     const available = document.documentElement.clientWidth;
     if (width > 0) display.style.fontSize = (100 * available / width).toFixed(3) + 'px';
   }
+  // The style's size fits DejaVu Sans Mono; the measure, after the first
+  // frame, fits whatever font the browser took.
   window.addEventListener('resize', fit);
   if (document.fonts && document.fonts.ready) document.fonts.ready.then(fit);
-  fit();
+  requestAnimationFrame(fit);
 
   const page = {
     setGlyphs: function (text) {
@@ -157,6 +154,7 @@ var Module = (function () {
       note.textContent = NOTE_ENDED;
     },
   };
-  keyboard.focus({ preventScroll: true });
+  // Focus lays the page out: after the first frame, not before the banner.
+  requestAnimationFrame(function () { keyboard.focus({ preventScroll: true }); });
   return { velorimPage: page, printErr: function (text) { console.error(text); } };
 })();
