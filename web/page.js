@@ -103,9 +103,14 @@ var Module = (function () {
   }
   // The style's size fits DejaVu Sans Mono; the measure, after the first
   // frame, fits whatever font the browser took.
+  // Both after the first frame has been drawn (document.fonts is not asked:
+  // asking it lays the page out at once).
   window.addEventListener('resize', fit);
-  if (document.fonts && document.fonts.ready) document.fonts.ready.then(fit);
-  requestAnimationFrame(fit);
+  function after_first_frame() {
+    fit();
+    keyboard.focus({ preventScroll: true });
+  }
+  requestAnimationFrame(function () { setTimeout(after_first_frame, 0); });
 
   const page = {
     setGlyphs: function (text) {
@@ -154,7 +159,5 @@ var Module = (function () {
       note.textContent = NOTE_ENDED;
     },
   };
-  // Focus lays the page out: after the first frame, not before the banner.
-  requestAnimationFrame(function () { keyboard.focus({ preventScroll: true }); });
   return { velorimPage: page, printErr: function (text) { console.error(text); } };
 })();
