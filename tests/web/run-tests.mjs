@@ -157,14 +157,14 @@ for (const where of ['disk', 'server']) {
     });
 
     test('a paste is typed in order, and stays text', async () => {
-      const { page, errors, context } = await open(location());
+      const { page, cdp, errors, context } = await open(location());
+      await context.grantPermissions(['clipboard-read', 'clipboard-write']);
       await page.$eval('#keyboard', (k) => k.focus());
-      const paste = (text) => page.evaluate((t) => {
-        const data = new DataTransfer();
-        data.setData('text/plain', t);
-        document.getElementById('keyboard').dispatchEvent(
-          new ClipboardEvent('paste', { clipboardData: data, bubbles: true, cancelable: true }));
-      }, text);
+      // Ctrl+V as a user presses it: the browser pastes the clipboard.
+      const paste = async (text) => {
+        await page.evaluate((t) => navigator.clipboard.writeText(t), text);
+        await press(cdp, { code: 'KeyV', key: 'v', ctrl: true });
+      };
       await paste('x<b>1</b>');
       await settle(page, { keys_read: 9 });
       const typed = await read_screen(page);

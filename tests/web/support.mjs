@@ -151,11 +151,16 @@ export async function press(cdp, event) {
   const modifiers = (event.alt ? 1 : 0) | (event.ctrl ? 2 : 0) | (event.shift ? 8 : 0);
   const printable = [...event.key].length === 1 && !event.ctrl && !event.alt;
   const text = printable ? event.key : event.key === 'Enter' && !event.ctrl && !event.alt ? '\r' : '';
+  // The Windows key code the browser's own shortcuts look at (Ctrl+V).
+  const letter = /^(Key|Digit)(.)$/.exec(event.code);
+  const windowsVirtualKeyCode = letter ? letter[2].charCodeAt(0) : { Enter: 13, Backspace: 8, Tab: 9, Escape: 27 }[event.code] ?? 0;
   await cdp.send('Input.dispatchKeyEvent', {
     type: text ? 'keyDown' : 'rawKeyDown', modifiers, code: event.code, key: event.key, text,
-    unmodifiedText: text,
+    unmodifiedText: text, windowsVirtualKeyCode,
   });
-  await cdp.send('Input.dispatchKeyEvent', { type: 'keyUp', modifiers, code: event.code, key: event.key });
+  await cdp.send('Input.dispatchKeyEvent', {
+    type: 'keyUp', modifiers, code: event.code, key: event.key, windowsVirtualKeyCode,
+  });
 }
 
 // The screen as the page exposes it.
