@@ -4,9 +4,17 @@
 // returns: the page is the program's whole life.
 #include "console/program.hpp"
 
+#include <emscripten.h>
+
 #include <exception>
 
 #include "web/web_session.hpp"
+
+// clang-format off
+EM_JS(void, page_log_fault, (const char* what), {
+    console.error('velorim: ' + UTF8ToString(what));
+});
+// clang-format on
 
 namespace velorim {
 namespace {
@@ -18,7 +26,9 @@ int run_once(WebSession& session, const std::function<void(Console&)>& body) {
         console.end_program();
     } catch (const ProgramEnd& end) {
         return end.status;
-    } catch (const std::exception&) {
+    } catch (const std::exception& error) {
+        // Said on the browser's console; the page shows the end as any other.
+        page_log_fault(error.what());
         return EXIT_SOFTWARE_FAULT;
     }
 }

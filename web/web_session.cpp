@@ -17,8 +17,8 @@ EM_JS(void, page_set_glyphs, (const char* glyphs), {
     Module.velorimPage.setGlyphs(UTF8ToString(glyphs));
 });
 
-EM_JS(void, page_draw, (const unsigned char* codes, int row, int column, int visible), {
-    Module.velorimPage.draw(HEAPU8.subarray(codes, codes + 2000), row, column, visible !== 0);
+EM_JS(void, page_draw, (const unsigned char* codes, int count, int row, int column, int visible), {
+    Module.velorimPage.draw(HEAPU8.subarray(codes, codes + count), row, column, visible !== 0);
 });
 
 EM_JS(int, page_take_event, (char* code, int code_size, char* key, int key_size), {
@@ -29,12 +29,9 @@ EM_JS(int, page_take_event, (char* code, int code_size, char* key, int key_size)
     return event.flags | 256;
 });
 
-EM_ASYNC_JS(int, page_wait_event, (char* code, int code_size, char* key, int key_size), {
+// Suspends the program (Asyncify) until an event is queued.
+EM_ASYNC_JS(void, page_wait_event, (), {
     await Module.velorimPage.eventQueued();
-    var event = Module.velorimPage.takeEvent();
-    stringToUTF8(event.code, code, code_size);
-    stringToUTF8(event.key, key, key_size);
-    return event.flags | 256;
 });
 
 EM_JS(void, page_show_key, (int code, int scan), {
@@ -73,17 +70,18 @@ struct PageEvent {
     }
 };
 
-PageEvent wait_event() {
-    PageEvent event;
-    event.flags = page_wait_event(event.code, FIELD_SIZE, event.key, FIELD_SIZE);
-    return event;
-}
-
 std::optional<PageEvent> queued_event() {
     PageEvent event;
     event.flags = page_take_event(event.code, FIELD_SIZE, event.key, FIELD_SIZE);
     if ((event.flags & EVENT_TAKEN) == 0) return std::nullopt;
     return event;
+}
+
+PageEvent wait_event() {
+    for (;;) {
+        if (auto event = queued_event()) return *event;
+        page_wait_event();
+    }
 }
 
 }  // namespace
@@ -144,7 +142,8 @@ void WebSession::wait_for_new_start(int status) {
 void WebSession::draw() {
     if (!changed_) return;
     changed_ = false;
-    page_draw(codes_.data(), cursor_row_, cursor_column_, cursor_visible_ ? 1 : 0);
+    page_draw(codes_.data(), static_cast<int>(codes_.size()), cursor_row_, cursor_column_,
+              cursor_visible_ ? 1 : 0);
 }
 
 }  // namespace velorim
