@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <string>
 
+#include "screen/utf8.hpp"
+
 namespace velorim {
 
 // Eight codes a line, so that a line starts at a multiple of 8.
@@ -52,24 +54,14 @@ struct Utf8Glyphs {
     std::array<std::uint8_t, 256> length{};
 };
 
-constexpr Utf8Glyphs encode_all(const std::array<char32_t, 256>& glyphs) {
+Utf8Glyphs encode_all(const std::array<char32_t, 256>& glyphs) {
     Utf8Glyphs out;
+    std::string bytes;  // at most 4 bytes: never allocated
     for (std::size_t i = 0; i < glyphs.size(); ++i) {
-        const char32_t c = glyphs[i];
-        auto& b = out.bytes[i];
-        if (c < 0x80) {
-            b[0] = static_cast<char>(c);
-            out.length[i] = 1;
-        } else if (c < 0x800) {
-            b[0] = static_cast<char>(0xC0 | (c >> 6));
-            b[1] = static_cast<char>(0x80 | (c & 0x3F));
-            out.length[i] = 2;
-        } else {
-            b[0] = static_cast<char>(0xE0 | (c >> 12));
-            b[1] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            b[2] = static_cast<char>(0x80 | (c & 0x3F));
-            out.length[i] = 3;
-        }
+        bytes.clear();
+        append_utf8(bytes, glyphs[i]);
+        std::copy(bytes.begin(), bytes.end(), out.bytes[i].begin());
+        out.length[i] = static_cast<std::uint8_t>(bytes.size());
     }
     return out;
 }

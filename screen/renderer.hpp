@@ -24,14 +24,10 @@
 #include <optional>
 #include <string>
 
+#include "screen/terminal_size.hpp"
 #include "screen/text_screen.hpp"
 
 namespace velorim {
-
-struct TerminalSize {
-    int rows = 25;
-    int columns = 80;
-};
 
 struct TerminalCapabilities {
     bool repeat = false;     // REP (CSI n b) is known to work

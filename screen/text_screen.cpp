@@ -78,10 +78,4 @@ void TextScreen::clear_screen() {
     ++clear_count_;
 }
 
-void TextScreen::place_cursor(int row, int column) {
-    cursor_row_ = std::clamp(row, 1, SCREEN_ROWS);
-    cursor_column_ = std::clamp(column, 1, SCREEN_COLUMNS);
-    wrap_pending_ = false;
-}
-
 }  // namespace velorim

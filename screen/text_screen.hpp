@@ -46,8 +46,6 @@ public:
     void cursor_back();
     void clear_screen();
 
-    // Used at start only: where the cursor stood on the screen found there.
-    void place_cursor(int row, int column);
     void set_cursor_visible(bool visible) { cursor_visible_ = visible; }
 
     const ScreenCell& cell(int row, int column) const { return rows_[row - 1][column - 1]; }
@@ -64,6 +62,11 @@ public:
     std::uint64_t clear_count() const { return clear_count_; }
 
 private:
+    // No operation writes on row 25; the renderer's tests put text there
+    // through this, which only tests/support defines, to show that a drawing
+    // keeps it in place.
+    friend struct TextScreenSetup;
+
     void scroll_window();
     void carry_out_pending_wrap();
     void put(std::uint8_t code);

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "screen/cp437.hpp"
+#include "support/text_screen_setup.hpp"
 #include "support/vterm_screen.hpp"
 
 namespace velorim {
@@ -142,13 +143,8 @@ public:
             return "clear_screen";
         }
         if (pick < 96) {
-            // Row 25 holds text only when the screen was found so; it never
-            // scrolls.
-            const int row = s.cursor_row();
-            const int column = s.cursor_column();
-            s.place_cursor(SCREEN_ROWS, 1);
-            s.write_text(random_text(60));
-            s.place_cursor(row, column);
+            // No operation writes on row 25, and it never scrolls.
+            TextScreenSetup::write_on_row_25(s, random_text(60));
             return "text on row 25";
         }
         s.set_cursor_visible(!s.cursor_visible());
@@ -356,9 +352,7 @@ const BytesCase BYTES_CASES[] = {
      "\x1b[1;24r\x1b[24H\n\x1b[r\x1b[24Hx"},
     {"OneRowScrollHoldsRow25Out",
      [](TextScreen& s) {
-         s.place_cursor(25, 1);
-         s.write_text("status");
-         s.place_cursor(1, 1);
+         TextScreenSetup::write_on_row_25(s, "status");
          numbered_rows(s);
      },
      [](TextScreen& s) {

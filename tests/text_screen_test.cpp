@@ -168,7 +168,8 @@ TEST(TextScreen, CursorBackWalksOverRowEndsAndStopsAtTheTopLeft) {
     s.cursor_back();
     s.cursor_back();
     expect_cursor(s, 1, 80, false);
-    s.place_cursor(1, 1);
+    for (int column = 80; column > 1; --column) s.cursor_back();
+    expect_cursor(s, 1, 1, false);
     s.cursor_back();
     expect_cursor(s, 1, 1, false);
     EXPECT_EQ(s.cell(1, 80).code, 'a');  // nothing is written
