@@ -108,7 +108,12 @@ for (const where of ['disk', 'server']) {
 
     test('the key table, as key events, with nothing scrolled and the page kept', async () => {
       const { page, cdp, errors, context } = await open(location());
-      await page.evaluate(() => { window.stillHere = true; });
+      await page.evaluate(() => {
+        window.stillHere = true;
+        // After the page's own handler: was the browser's action cancelled?
+        window.keydowns = [];
+        window.addEventListener('keydown', (e) => window.keydowns.push([e.code, e.key, e.defaultPrevented]));
+      });
       const sentinel = character_event('z');
       for (const row of key_table) {
         if (row.event.alt_graph) continue;  // DevTools input cannot hold AltGr
@@ -121,6 +126,11 @@ for (const where of ['disk', 'server']) {
         assert.equal(seen.lastKey, row.expected ?? '7A 2C', `line ${row.line}: ${row.event.code} ${row.event.key}`);
       }
       assert.deepEqual(await page.evaluate(() => [window.stillHere, window.scrollX, window.scrollY]), [true, 0, 0]);
+      // Every key but a dead key (whose character comes with the next key)
+      // is taken from the browser: nothing scrolls, reloads or moves focus.
+      const seen_keydowns = await page.evaluate(() => window.keydowns);
+      assert.ok(seen_keydowns.length >= key_table.length - 2, 'every key event seen');
+      assert.deepEqual(seen_keydowns.filter(([, key, prevented]) => !prevented && key !== 'Dead'), []);
       assert.deepEqual(errors, []);
       await context.close();
     });
