@@ -88,10 +88,11 @@ var Module = (function () {
     event.preventDefault();
     typeText(event.clipboardData ? event.clipboardData.getData('text/plain') : '');
   });
-  display.addEventListener('click', function () {
-    keyboard.focus({ preventScroll: true });
-    queueEvent('', '', TAP);
-  });
+  // A click or a tap anywhere gives the keys back to the keyboard input
+  // (dead keys and input methods compose there); one on the screen also
+  // opens a phone's keyboard, and after the end starts again.
+  document.addEventListener('click', function () { keyboard.focus({ preventScroll: true }); });
+  display.addEventListener('click', function () { queueEvent('', '', TAP); });
 
   // The screen as wide as the window: the font size that makes 80 cells fill it.
   function fit() {
@@ -101,10 +102,10 @@ var Module = (function () {
     const available = document.documentElement.clientWidth;
     if (width > 0) display.style.fontSize = (100 * available / width).toFixed(3) + 'px';
   }
-  // The style's size fits DejaVu Sans Mono; the measure, after the first
-  // frame, fits whatever font the browser took.
-  // Both after the first frame has been drawn (document.fonts is not asked:
-  // asking it lays the page out at once).
+  // The style's size fits DejaVu Sans Mono; the measure fits whatever font
+  // the browser took. It waits, with the keyboard's focus, until the first
+  // frame has been drawn, since both lay the page out (document.fonts is not
+  // asked for the same reason).
   window.addEventListener('resize', fit);
   function after_first_frame() {
     fit();

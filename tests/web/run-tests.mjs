@@ -144,6 +144,7 @@ for (const where of ['disk', 'server']) {
           row.scrollWidth <= row.clientWidth + 1;
       });
       assert.ok(fits, 'the 80 columns fit the width');
+      await page.$eval('#keyboard', (k) => k.blur());
       await page.tap('#display');
       assert.equal(await page.evaluate(() => document.activeElement.id), 'keyboard', 'a tap focuses the keyboard');
       // The banner's key, then a year typed and mended on the on-screen keyboard.
