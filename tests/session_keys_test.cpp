@@ -13,6 +13,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <ctime>
@@ -166,11 +167,12 @@ TEST(PlainSessionKeys, EndAtTheFirstFailedWrite) {
     output.read_end->close();
     write_all(input.write_end->get(), "ab");
     PlainSession session(input.read_end->get(), output.write_end->get());
+    EXPECT_EQ(session.next_key(), (KeyStroke{'a', 0x1E}));
     TextScreen screen;
     screen.print_text("banner");
     session.before_clear(screen);
     EXPECT_TRUE(session.output_lost());
-    EXPECT_EQ(session.next_key(), std::nullopt) << "keys queued, but nowhere to show them";
+    EXPECT_EQ(session.next_key(), std::nullopt) << "'b' queued, but nowhere to show it";
 }
 
 TEST(TerminalSessionKeys, ReadsKeysAndSequences) {
@@ -337,6 +339,31 @@ TEST_F(InterruptedWait, ASequenceSplitOverTwoReadsIsOneKey) {
     write_all(pty.master->get(), "z");
     EXPECT_TRUE(reader.wait_and_read(mask()));
     EXPECT_EQ(reader.take(), (KeyStroke{'z', 0x2C}));
+}
+
+// Signals every few milliseconds do not hold an Esc off: each interrupted
+// wait goes on for the time that was left, not for a new ESC_WAIT.
+TEST_F(InterruptedWait, SignalsDoNotProlongTheEscWait) {
+    const Pty pty;
+    KeyReader reader(pty.slave->get(), KeyDecoderOptions{});
+    write_all(pty.master->get(), "\x1b");
+    const pthread_t reading = ::pthread_self();
+    std::atomic<bool> settled{false};
+    std::atomic<bool> signalling{true};
+    std::thread interrupter([&] {
+        for (int i = 0; i < 2000 && !settled; ++i) {  // ten seconds at most
+            ::pthread_kill(reading, SIGUSR1);
+            std::this_thread::sleep_for(ESC_WAIT / 8);
+        }
+        signalling = false;
+    });
+    std::optional<KeyStroke> key;
+    while (!(key = reader.take())) (void)reader.wait_and_read(mask());
+    const bool while_signalled = signalling;
+    settled = true;
+    interrupter.join();
+    EXPECT_EQ(key, keys::ESC_KEY);
+    EXPECT_TRUE(while_signalled) << "settled only once the signals had stopped";
 }
 
 }  // namespace

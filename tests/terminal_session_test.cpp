@@ -204,18 +204,20 @@ TEST_F(DrawnTerminal, AFailedDrawingEndsTheKeys) {
 }
 
 // Keys from the terminal, the screens as plain text into a pipe that nobody
-// reads: the first screen written fails, and no key is given after it.
+// reads: the first screen written fails, and no key is given after it, not
+// even one already read and queued.
 TEST_F(DrawnTerminal, AFailedPlainWriteEndsTheKeys) {
     const DeadPipe output;
     TerminalSession session(TerminalSetup{slave_, output.write_end(), true, false});
     type("ab");
+    EXPECT_EQ(session.next_key(), (KeyStroke{'a', 0x1E}));
     TextScreen screen;
     screen.print_text("banner");
     session.update(screen);
     EXPECT_FALSE(session.output_lost());
     session.before_clear(screen);
     EXPECT_TRUE(session.output_lost());
-    EXPECT_EQ(session.next_key(), std::nullopt);
+    EXPECT_EQ(session.next_key(), std::nullopt) << "'b' was queued";
     session.finish(screen);
 }
 

@@ -30,6 +30,7 @@ timespec to_timespec(std::chrono::nanoseconds duration) {
 // Where there is no ppoll (macOS): pselect sets the mask as atomically. A
 // hung-up descriptor is readable to select, and its read ends the keys.
 Readiness wait_until_ready(int fd, const timespec* limit, const sigset_t* mask) {
+    if (fd >= FD_SETSIZE) return Readiness::ended;  // beyond what an fd_set holds
     fd_set readable;
     FD_ZERO(&readable);
     FD_SET(fd, &readable);

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "tty/terminal_session.hpp"
 
-#include <string>
+#include <string_view>
 
 namespace velorim {
 namespace {
@@ -10,6 +10,8 @@ namespace {
 // every cell blank.
 bool untouched_start(const TextScreen& screen) {
     if (screen.clear_count() != 0 || screen.cursor_visible()) return false;
+    // A screen on which nothing was ever written has every cell as it was made.
+    if (screen.change_count() == 0) return true;
     for (int row = 1; row <= SCREEN_ROWS; ++row)
         for (const ScreenCell& cell : screen.row(row))
             if (cell != ScreenCell{}) return false;
@@ -37,7 +39,7 @@ TerminalSession::TerminalSession(TerminalSetup setup, TerminalCapabilities capab
             terminal_.typed_before_start()) {
     if (setup.drive_screen) {
         renderer_.emplace(terminal_.size(), capabilities);
-        renderer_->cursor_hidden();  // by the terminal's setup
+        renderer_->note_cursor_hidden();  // by the terminal's setup
     } else {
         plain_.emplace([this](std::string_view bytes) { terminal_.write_all(bytes); });
     }
@@ -85,11 +87,8 @@ void TerminalSession::finish(const TextScreen& screen) {
         return;
     }
     // After a hang-up or a failed write nothing more is written.
-    std::string last;
-    if (drawing_ && !output_lost() && !terminal_.hung_up()) {
-        last = renderer_->render_last(screen);
-        last += renderer_->end_position(screen);
-    }
+    std::string_view last;
+    if (drawing_ && !output_lost() && !terminal_.hung_up()) last = renderer_->final_frame(screen);
     terminal_.give_back(last);
 }
 
@@ -97,7 +96,7 @@ void TerminalSession::abandon(const TextScreen& screen) {
     note(screen);
     pending_ = false;
     const bool placed = renderer_ && drawing_ && !output_lost() && !terminal_.hung_up();
-    terminal_.give_back(placed ? renderer_->end_position(screen) : std::string());
+    terminal_.give_back(placed ? std::string_view(renderer_->end_position(screen)) : std::string_view());
 }
 
 void TerminalSession::handle_events() {
@@ -105,7 +104,8 @@ void TerminalSession::handle_events() {
     if (events == 0) return;
     if ((events & EVENT_STOP) != 0) {
         const bool placed = renderer_ && drawing_ && shown_ != nullptr;
-        terminal_.stop_until_continued(placed ? renderer_->end_position(*shown_) : std::string());
+        terminal_.stop_until_continued(placed ? std::string_view(renderer_->end_position(*shown_))
+                                              : std::string_view());
     } else if ((events & EVENT_CONTINUED) != 0) {
         terminal_.take_again();  // continued after a stop we did not see coming
     }
@@ -115,7 +115,7 @@ void TerminalSession::handle_events() {
     renderer_->resize(terminal_.size());
     renderer_->invalidate();
     // Taken again after a stop, the terminal had its setup sent once more.
-    if ((events & (EVENT_STOP | EVENT_CONTINUED)) != 0) renderer_->cursor_hidden();
+    if ((events & (EVENT_STOP | EVENT_CONTINUED)) != 0) renderer_->note_cursor_hidden();
     if (shown_ != nullptr && drawing_) {
         pending_ = false;
         send(renderer_->render(*shown_));

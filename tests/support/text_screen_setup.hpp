@@ -3,6 +3,7 @@
 // on row 25, which the window never reaches.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 
 #include "screen/text_screen.hpp"
@@ -16,6 +17,11 @@ struct TextScreenSetup {
         TextScreen::Row& row = screen.rows_[SCREEN_ROWS - 1];
         for (std::size_t c = 0; c < text.size() && c < row.size(); ++c) {
             row[c] = ScreenCell{static_cast<std::uint8_t>(text[c]), TEXT_ATTRIBUTE};
+        }
+        // Logged as the operations log what they write, for the renderer.
+        if (!text.empty()) {
+            screen.written(SCREEN_ROWS, 1, static_cast<int>(std::min(text.size(), row.size())));
+            screen.log_written();
         }
     }
 };
