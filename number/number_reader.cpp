@@ -202,7 +202,7 @@ Extended parse_number(std::string_view line, std::size_t& position) {
 std::optional<Real> to_real(const Extended& value) {
     if (value.is_infinite()) return std::nullopt;
     const std::uint32_t sign = value.is_negative() ? REAL_SIGN_BIT : 0U;
-    if (value.is_zero()) return std::bit_cast<Real>(sign);
+    if (value.is_zero()) return real_from_bits(sign);
 
     const std::uint64_t significand = value.significand();
     const int unit = std::max<int>(value.biased_exponent(), 1) - Extended::EXPONENT_BIAS - 63;
@@ -212,18 +212,18 @@ std::optional<Real> to_real(const Extended& value) {
     const int shift =
         top >= REAL_MIN_NORMAL_POWER ? length - (REAL_FRACTION_BITS + 1) : REAL_SUBNORMAL_UNIT - unit;
     const std::uint64_t rounded = shift_rounded(significand, shift);
-    if (rounded == 0) return std::bit_cast<Real>(sign);
+    if (rounded == 0) return real_from_bits(sign);
     // A carry to 2^24 moves the top bit up by one; the field counts from the top bit.
     const int rounded_top = unit + shift + width(rounded) - 1;
     if (width(rounded) <= REAL_FRACTION_BITS) {
-        return std::bit_cast<Real>(sign | static_cast<std::uint32_t>(rounded));  // subnormal
+        return real_from_bits(sign | static_cast<std::uint32_t>(rounded));  // subnormal
     }
     const int field = rounded_top + REAL_EXPONENT_BIAS;
     if (field >= REAL_EXPONENT_FIELD_MAX) return std::nullopt;
     const std::uint64_t fraction = (rounded >> (width(rounded) - 1 - REAL_FRACTION_BITS)) &
                                    ((std::uint64_t{1} << REAL_FRACTION_BITS) - 1);
-    return std::bit_cast<Real>(sign | static_cast<std::uint32_t>(field) << REAL_FRACTION_BITS |
-                               static_cast<std::uint32_t>(fraction));
+    return real_from_bits(sign | static_cast<std::uint32_t>(field) << REAL_FRACTION_BITS |
+                          static_cast<std::uint32_t>(fraction));
 }
 
 }  // namespace velorim

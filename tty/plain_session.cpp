@@ -5,13 +5,15 @@
 
 namespace velorim {
 
-PlainSession::PlainSession(int input_fd, int output_fd)
-    : keys_(input_fd, KeyDecoderOptions{DEFAULT_ERASE, true}),
-      text_([this, output_fd](std::string_view bytes) {
-          if (lost_) return;
-          lost_ = !write_all_without_sigpipe(output_fd, bytes);  // a closed pipe is EPIPE, not a death
-          if (lost_) write_error_ = errno;
-      }) {}
+PlainSession::PlainSession(int input_fd, int output_fd, const Charset* charset, bool teletype)
+    : keys_(input_fd, KeyDecoderOptions{DEFAULT_ERASE, true, charset}),
+      text_(text_display(
+          [this, output_fd](std::string_view bytes) {
+              if (lost_) return;
+              lost_ = !write_all_without_sigpipe(output_fd, bytes);  // a closed pipe is EPIPE, not a death
+              if (lost_) write_error_ = errno;
+          },
+          charset, teletype)) {}
 
 std::optional<KeyStroke> PlainSession::next_key() {
     for (;;) {

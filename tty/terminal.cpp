@@ -12,23 +12,59 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <system_error>
 
 #include "keys/key_decoder.hpp"
+#include "screen/cp437.hpp"
 
 namespace velorim {
 namespace {
 
 // Sent when the terminal is taken, each undone at the end in reverse order.
-constexpr std::string_view SETUP_SEQUENCES =
+// The first ones put right what an earlier program may have left set; the
+// end leaves those as a terminal's user expects them rather than as found
+// (which no terminal can tell).
+constexpr std::string_view SETUP_MODES =
+    "\x0f"      // SI: G0 into use, in case an earlier program left G1 in (SO)
+    "\x1b(B"    // SCS: G0 is ASCII, not the line-drawing set
+    "\x1b[4l"   // IRM reset: replace mode; cells are overwritten, not pushed right
+    "\x1b[?6l"  // DECOM reset: cursor positions count from the screen's corner
+    "\x1b[0m";  // SGR 0: the default colours and no attributes
+constexpr std::string_view SETUP_KEYPAD =
+    "\x1b=";  // DECKPAM: keypad application mode, so that keypad Enter is ESC O M
+constexpr std::string_view SETUP_SCREEN =
     "\x1b[?7l"    // DECAWM reset: autowrap off; the screen model does its own wrapping
     "\x1b[?25l";  // DECTCEM reset: cursor hidden
-constexpr std::string_view RESTORE_SEQUENCES =
-    "\x1b[0m"    // SGR 0: the default colours, undoing what the drawing set
-    "\x1b[?25h"  // DECTCEM set: cursor shown
-    "\x1b[?7h";  // DECAWM set: autowrap on
+constexpr std::string_view RESTORE_SCREEN =
+    "\x1b[?25h"                                       // DECTCEM set: cursor shown
+    "\x1b[?7h";                                       // DECAWM set: autowrap on
+constexpr std::string_view RESTORE_KEYPAD = "\x1b>";  // DECKPNM: keypad numeric mode
+// DECOM is left reset, and not sent again: resetting it homes the cursor,
+// which must stay below the last screen.
+constexpr std::string_view RESTORE_MODES =
+    "\x1b[0m"  // SGR 0: the default colours, whatever the drawing set
+    "\x1b[4l"  // IRM reset: insert mode off
+    "\x1b(B"   // SCS: G0 is ASCII
+    "\x0f";    // SI: G0 in use
+constexpr std::size_t RESTORE_LENGTH = RESTORE_SCREEN.size() + RESTORE_KEYPAD.size() + RESTORE_MODES.size();
+
+std::string setup_sequences(bool keypad) {
+    std::string bytes(SETUP_MODES);
+    if (keypad) bytes += SETUP_KEYPAD;
+    bytes += SETUP_SCREEN;
+    return bytes;
+}
+
+std::string restore_sequences(bool keypad) {
+    std::string bytes(RESTORE_SCREEN);
+    if (keypad) bytes += RESTORE_KEYPAD;
+    bytes += RESTORE_MODES;
+    return bytes;
+}
+
 // A signal may cut a drawing write in the middle of a control sequence; CAN
 // ends such a sequence before the restore sequences follow.
 constexpr char CANCEL = '\x18';
@@ -75,7 +111,7 @@ struct SignalState {
     int output_fd = -1;
     int restore_fd = -1;  // the output tty opened again without blocking, -1 for none
     termios saved{};
-    std::array<char, 32> restore{};
+    std::array<char, RESTORE_LENGTH + 1> restore{};
     std::size_t restore_length = 0;
     std::array<struct sigaction, NSIG> previous{};
     std::array<bool, NSIG> handled{};
@@ -173,6 +209,29 @@ int open_without_blocking(int output_fd) {
     return ::open(path.data(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
 }
 
+// A French text in the glyphs of an 8-bit set: each character as the byte of
+// its code page 437 glyph there ("?" where the set lacks it); ASCII as is.
+std::string in_charset(std::string_view utf8, const Charset& charset) {
+    if (charset.utf8()) return std::string(utf8);
+    std::string out;
+    for (std::size_t i = 0; i < utf8.size();) {
+        const auto lead = static_cast<unsigned char>(utf8[i]);
+        const std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+        char32_t c = length == 1 ? lead : lead & (0x3F >> (length - 1));
+        for (std::size_t k = 1; k < length && i + k < utf8.size(); ++k)
+            c = (c << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
+        i += length;
+        if (c < 0x80) {
+            out += static_cast<char>(c);
+        } else if (const std::optional<std::uint8_t> code = cp437_from_unicode(c)) {
+            out += charset.glyph(*code);
+        } else {
+            out += '?';
+        }
+    }
+    return out;
+}
+
 bool signal_pending(int signal_number) {
     sigset_t pending;
     sigemptyset(&pending);
@@ -198,6 +257,8 @@ bool ignored_at_start(int signal_number) {
 }
 
 }  // namespace
+
+bool wants_keypad_application(std::string_view term) { return term.substr(0, 5) != "linux"; }
 
 bool write_all_to(int fd, std::string_view bytes) {
     while (!bytes.empty()) {
@@ -235,7 +296,7 @@ bool write_all_without_sigpipe(int fd, std::string_view bytes) {
     return written;
 }
 
-void say_output_lost(int error) {
+void say_output_lost(int error, const Charset* charset) {
     const char* why = nullptr;
     switch (error) {
         case EPIPE:
@@ -256,12 +317,10 @@ void say_output_lost(int error) {
         default:
             break;
     }
-    if (why != nullptr) {
-        std::fprintf(stderr, "velorim : \u00E9criture impossible sur la sortie standard (%s)\n", why);
-    } else {
-        std::fprintf(stderr, "velorim : \u00E9criture impossible sur la sortie standard (erreur %d)\n",
-                     error);
-    }
+    std::string line = "velorim : \u00E9criture impossible sur la sortie standard (";
+    line += why != nullptr ? std::string(why) : "erreur " + std::to_string(error);
+    line += ")\n";
+    std::fputs(charset != nullptr ? in_charset(line, *charset).c_str() : line.c_str(), stderr);
 }
 
 Terminal::Terminal(TerminalSetup setup) : setup_(setup) {
@@ -277,9 +336,10 @@ Terminal::Terminal(TerminalSetup setup) : setup_(setup) {
     signal_state.restore_length = 0;
     signal_state.restore_fd = -1;
     if (setup.drive_screen) {
+        const std::string restore = restore_sequences(setup.keypad_application);
         signal_state.restore[0] = CANCEL;
-        std::memcpy(signal_state.restore.data() + 1, RESTORE_SEQUENCES.data(), RESTORE_SEQUENCES.size());
-        signal_state.restore_length = RESTORE_SEQUENCES.size() + 1;
+        std::memcpy(signal_state.restore.data() + 1, restore.data(), restore.size());
+        signal_state.restore_length = restore.size() + 1;
         signal_state.restore_fd = open_without_blocking(setup.output_fd);
     }
     install_handlers();
@@ -346,7 +406,7 @@ void Terminal::take() {
         throw std::system_error(error, std::generic_category(), "setting the terminal modes");
     }
     if (setup_.raw_input) typed_before_start_ = queued_at_start(modes_fd_, saved_);
-    if (setup_.drive_screen) write_all(SETUP_SEQUENCES);
+    if (setup_.drive_screen) write_all(setup_sequences(setup_.keypad_application));
 }
 
 void Terminal::take_again() {
@@ -354,7 +414,7 @@ void Terminal::take_again() {
     signal_state.taken = 1;
     taken_ = true;
     if (modes_fd_ >= 0) ::tcsetattr(modes_fd_, TCSANOW, &raw_);
-    if (setup_.drive_screen) write_all(SETUP_SEQUENCES);
+    if (setup_.drive_screen) write_all(setup_sequences(setup_.keypad_application));
 }
 
 void Terminal::give_back(std::string_view last) {
@@ -362,7 +422,7 @@ void Terminal::give_back(std::string_view last) {
     taken_ = false;
     if (setup_.drive_screen && !hung_up()) {
         std::string bytes(last);
-        bytes += RESTORE_SEQUENCES;
+        bytes += restore_sequences(setup_.keypad_application);
         write_all(bytes);
     }
     if (modes_fd_ >= 0) ::tcsetattr(modes_fd_, TCSANOW, &saved_);

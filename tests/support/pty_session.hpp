@@ -46,6 +46,8 @@ struct PtyOptions {
     std::optional<std::string> output_file;
     // Resource limits (RLIMIT_AS, RLIMIT_FSIZE...) set for the program alone.
     std::vector<std::pair<int, rlim_t>> limits;
+    // The character set of the emulated terminal.
+    TerminalCharset charset = TerminalCharset::utf8;
     // Typed before the program starts, under the terminal's first modes
     // (canonical, with echo and ICRNL), and taken in by the line discipline
     // before the program is started.
