@@ -184,6 +184,7 @@ PtySession::PtySession(const std::string& program, PtyOptions options)
     if (options.piped_output && ::pipe2(output, O_CLOEXEC) != 0) fail("pipe");
 
     std::vector<std::string> arguments{program};
+    arguments.insert(arguments.end(), options.arguments.begin(), options.arguments.end());
     std::vector<std::string> environment = environment_with(options.environment);
     const std::vector<char*> argv = pointers_to(arguments);
     const std::vector<char*> envp = pointers_to(environment);

@@ -30,6 +30,8 @@ using namespace std::chrono_literals;
 inline constexpr std::chrono::milliseconds PTY_TIMEOUT = 20s;
 
 struct PtyOptions {
+    // Given to the program after its name (a launcher's program, for one).
+    std::vector<std::string> arguments;
     int rows = 25;
     int columns = 80;
     // NAME=value settings put into the program's environment.
