@@ -12,6 +12,7 @@
 // key table's unit tests and to a real Windows.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <termios.h>
 
 #include <optional>
 #include <string>
@@ -41,6 +42,12 @@ bool console_took_the_terminal(PtySession& session) {
     return session.wait_until([&] { return (session.modes().c_lflag & ICANON) == 0; });
 }
 
+bool modes_given_back(const PtySession& session) {
+    const termios now = session.modes();
+    const termios& found = session.modes_at_start();
+    return now.c_iflag == found.c_iflag && now.c_oflag == found.c_oflag && now.c_lflag == found.c_lflag;
+}
+
 // ---------------------------------------------------------------------------
 // The dialogue cases on the terminal.
 
@@ -49,7 +56,7 @@ class WineCases : public ::testing::TestWithParam<DialogueCase> {};
 TEST_P(WineCases, ShowTheirScreenAndGiveTheConsoleBack) {
     const DialogueCase& c = GetParam();
     PtySession session(WINE_RUN, under_wine());
-    ASSERT_TRUE(console_took_the_terminal(session));
+    ASSERT_TRUE(console_took_the_terminal(session)) << ::testing::PrintToString(session.output());
     session.type(terminal_bytes(c.keys));
     if (c.waits) {
         // Wine's console moves the terminal's cursor only while it is shown:
@@ -78,6 +85,9 @@ TEST_P(WineCases, ShowTheirScreenAndGiveTheConsoleBack) {
         EXPECT_EQ(session.screen().cursor_column(), c.cursor_column.value_or(0));
     }
     EXPECT_TRUE(session.screen().cursor_visible()) << "the cursor found at start is shown again";
+    // Wine's console, a process of its own, gives the terminal's modes back
+    // just after the program has ended.
+    session.wait_until([&] { return modes_given_back(session); });
     expect_same_modes(session.modes(), session.modes_at_start());
 }
 
