@@ -49,14 +49,7 @@ class CasesOnATerminal : public ::testing::TestWithParam<DialogueCase> {};
 // A case that waits is left waiting, with its screen and cursor, in raw mode;
 // a signal then ends it and the terminal's modes come back.
 void check_waiting(PtySession& session, const DialogueCase& c) {
-    const bool shown = shows_case(session, c);
-    expect_rows(session, expected_rows(c));
-    ASSERT_TRUE(shown) << "cursor at " << session.screen().cursor_row() << ","
-                       << session.screen().cursor_column();
-    if (c.cursor_visible) {
-        EXPECT_EQ(session.screen().cursor_visible(), *c.cursor_visible);
-    }
-    EXPECT_FALSE(session.wait_for_end(std::chrono::milliseconds(0))) << "the program waits for a key";
+    expect_waiting_on_case(session, c);
     expect_raw_modes(session.modes());
 
     session.send_signal(SIGTERM);
@@ -69,16 +62,7 @@ void check_waiting(PtySession& session, const DialogueCase& c) {
 // A case that ends leaves its last screen, the terminal's cursor shown where
 // the screen's cursor stood, autowrap on and the modes as they were found.
 void check_ended(PtySession& session, const DialogueCase& c) {
-    const std::optional<ProcessEnd> end = session.wait_for_end();
-    ASSERT_TRUE(end.has_value()) << session.output();
-    EXPECT_TRUE(end->exited);
-    EXPECT_EQ(end->status, c.status.value_or(-1));
-    expect_rows(session, expected_rows(c));
-    if (c.cursor_row) {
-        EXPECT_EQ(session.screen().cursor_row(), *c.cursor_row);
-        EXPECT_EQ(session.screen().cursor_column(), c.cursor_column.value_or(0));
-    }
-    EXPECT_TRUE(session.screen().cursor_visible()) << "the start cursor comes back at the end";
+    expect_ended_on_case(session, c);
     EXPECT_TRUE(autowrap_on(session));
     expect_same_modes(session.modes(), session.modes_at_start());
 }

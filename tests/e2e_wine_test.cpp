@@ -63,28 +63,12 @@ TEST_P(WineCases, ShowTheirScreenAndGiveTheConsoleBack) {
         // a hidden one stays where the drawing left it.
         DialogueCase seen = c;
         if (c.cursor_visible == false) seen.cursor_row.reset();
-        const bool shown = shows_case(session, seen);
-        expect_rows(session, expected_rows(c));
-        ASSERT_TRUE(shown) << "cursor at " << session.screen().cursor_row() << ","
-                           << session.screen().cursor_column();
-        if (c.cursor_visible) {
-            EXPECT_EQ(session.screen().cursor_visible(), *c.cursor_visible);
-        }
-        EXPECT_FALSE(session.wait_for_end(std::chrono::milliseconds(0))) << "the program waits for a key";
+        expect_waiting_on_case(session, seen);
         session.send_signal(SIGTERM);
         ASSERT_TRUE(session.wait_for_end().has_value());
         return;
     }
-    const std::optional<ProcessEnd> end = session.wait_for_end();
-    ASSERT_TRUE(end.has_value()) << session.output();
-    EXPECT_TRUE(end->exited);
-    EXPECT_EQ(end->status, c.status.value_or(-1));
-    expect_rows(session, expected_rows(c));
-    if (c.cursor_row) {
-        EXPECT_EQ(session.screen().cursor_row(), *c.cursor_row);
-        EXPECT_EQ(session.screen().cursor_column(), c.cursor_column.value_or(0));
-    }
-    EXPECT_TRUE(session.screen().cursor_visible()) << "the cursor found at start is shown again";
+    expect_ended_on_case(session, c);
     // Wine's console, a process of its own, gives the terminal's modes back
     // just after the program has ended.
     session.wait_until([&] { return modes_given_back(session); });

@@ -3,14 +3,13 @@
 
 #include <unistd.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <exception>
 #include <memory>
 #include <optional>
 
 #include "console/plain_output.hpp"
+#include "console/program_end.hpp"
 #include "keys/key_decoder.hpp"
 #include "tty/terminal.hpp"
 #include "tty/terminal_display.hpp"
@@ -91,15 +90,9 @@ int run_session(const std::function<void(Console&)>& body) {
     FdKeySource keys(INPUT_FD, options, hooks);
 
     Console console(keys, *display);
-    try {
-        body(console);
-        console.end_program();
-    } catch (const ProgramEnd& end) {
-        return end.status;
-    } catch (...) {
+    return run_to_end(console, body, [&] {
         if (drawn != nullptr) drawn->abandon(console.screen());
-        throw;
-    }
+    });
 }
 
 }  // namespace
@@ -107,14 +100,7 @@ int run_session(const std::function<void(Console&)>& body) {
 int run_on_console(const std::function<void(Console&)>& body) {
     // The session's objects are gone, and the terminal given back, before
     // anything is said on standard error.
-    try {
-        return run_session(body);
-    } catch (const std::exception& error) {
-        std::fprintf(stderr, "velorim: %s\n", error.what());
-    } catch (...) {
-        std::fprintf(stderr, "velorim: unexpected failure\n");
-    }
-    return EXIT_SOFTWARE_FAULT;
+    return status_or_fault([&body] { return run_session(body); });
 }
 
 }  // namespace velorim

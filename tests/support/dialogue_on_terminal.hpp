@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <optional>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -73,6 +74,34 @@ inline bool cursor_at(PtySession& session, const DialogueCase& c) {
 inline bool shows_case(PtySession& session, const DialogueCase& c) {
     const std::vector<std::string> expected = expected_rows(c);
     return session.wait_until([&] { return shown_rows(session, ROWS) == expected && cursor_at(session, c); });
+}
+
+// A case that waits: its screen and cursor shown, and the program still
+// waiting for a key.
+inline void expect_waiting_on_case(PtySession& session, const DialogueCase& c) {
+    const bool shown = shows_case(session, c);
+    expect_rows(session, expected_rows(c));
+    ASSERT_TRUE(shown) << "cursor at " << session.screen().cursor_row() << ","
+                       << session.screen().cursor_column();
+    if (c.cursor_visible) {
+        EXPECT_EQ(session.screen().cursor_visible(), *c.cursor_visible);
+    }
+    EXPECT_FALSE(session.wait_for_end(std::chrono::milliseconds(0))) << "the program waits for a key";
+}
+
+// A case that ends: its exit status, its last screen and cursor, and the
+// cursor shown again.
+inline void expect_ended_on_case(PtySession& session, const DialogueCase& c) {
+    const std::optional<ProcessEnd> end = session.wait_for_end();
+    ASSERT_TRUE(end.has_value()) << session.output();
+    EXPECT_TRUE(end->exited);
+    EXPECT_EQ(end->status, c.status.value_or(-1));
+    expect_rows(session, expected_rows(c));
+    if (c.cursor_row) {
+        EXPECT_EQ(session.screen().cursor_row(), *c.cursor_row);
+        EXPECT_EQ(session.screen().cursor_column(), c.cursor_column.value_or(0));
+    }
+    EXPECT_TRUE(session.screen().cursor_visible()) << "the start cursor comes back at the end";
 }
 
 // printf's format for these bytes, each as an octal escape.
