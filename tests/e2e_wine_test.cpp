@@ -13,7 +13,10 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <termios.h>
+#include <unistd.h>
 
+#include <fstream>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
@@ -154,6 +157,40 @@ TEST(WineKeysAlone, EscErasesTheEntry) {
     EXPECT_TRUE(session.wait_for_row(2, "mois?"));
     session.send_signal(SIGTERM);
     ASSERT_TRUE(session.wait_for_end().has_value());
+}
+
+// ---------------------------------------------------------------------------
+// The session alone (win_console_probe.exe): input records written into the
+// console's input and a Ctrl+C control event, the keys it reads, and the
+// console's modes and cursor while it runs and after it.
+
+TEST(WineConsoleSession, ReadsTheConsolesEventsAndGivesItBack) {
+    char report[] = "/tmp/velorim-probe-XXXXXX";
+    const int fd = ::mkstemp(report);
+    ASSERT_GE(fd, 0);
+    ::close(fd);
+    PtyOptions options;
+    options.arguments = {WINE_PREFIX, VELORIM_WINDOWS_PROBE, std::string("Z:") + report};
+    PtySession session(WINE_RUN, options);
+    const std::optional<ProcessEnd> end = session.wait_for_end();
+    std::ifstream in(report);
+    const std::string lines((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ::unlink(report);
+    ASSERT_TRUE(end.has_value()) << lines;
+    EXPECT_EQ(end->status, 0);
+    // Cells, since Wine's console prints the sequences of the VT mode. A
+    // repeat count of 3 gives three keys; the release, the lone Shift and the
+    // size event give none; Alt's release gives the code typed with it.
+    EXPECT_EQ(lines,
+              "drawing cells\n"
+              "processed input off\n"
+              "cursor hidden\n"
+              "key 97 30\nkey 97 30\nkey 97 30\n"
+              "key 130 0\n"  // é, typed as Alt with keypad digits
+              "key 0 133\n"  // F11
+              "key 0 115\n"  // Ctrl+Left
+              "key 3 46\n"   // the control event, put into the input as Ctrl+C
+              "given back yes\n");
 }
 
 // ---------------------------------------------------------------------------
