@@ -231,6 +231,14 @@ TEST_P(WinePlainText, IsTheNativeProgramsBytes) {
     EXPECT_FALSE(native.output.empty());
 }
 
+// A standard output that takes no bytes (a full device) ends both programs
+// with the status of a lost output.
+TEST(WinePlainOutput, ThatCannotBeWrittenEndsWithStatus74) {
+    const std::string keys = "printf ' 1999\\r12\\r25\\r2\\r' | ";
+    EXPECT_EQ(run_piped(keys + NATIVE_PROGRAM + " > /dev/full").status, 74);
+    EXPECT_EQ(run_piped(keys + WINDOWS_COMMAND + " > /dev/full").status, 74);
+}
+
 INSTANTIATE_TEST_SUITE_P(Sessions, WinePlainText, ::testing::ValuesIn(PIPED_KEYS),
                          [](const auto& test) { return std::string(test.param.name); });
 
