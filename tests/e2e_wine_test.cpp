@@ -162,7 +162,8 @@ TEST(WineKeysAlone, EscErasesTheEntry) {
 // ---------------------------------------------------------------------------
 // The session alone (win_console_probe.exe): input records written into the
 // console's input and a Ctrl+C control event, the keys it reads, and the
-// console's modes and cursor while it runs and after it.
+// console's modes and cursor while it runs and after it, and the screen drawn
+// again after a change of the window's size.
 
 TEST(WineConsoleSession, ReadsTheConsolesEventsAndGivesItBack) {
     char report[] = "/tmp/velorim-probe-XXXXXX";
@@ -191,6 +192,14 @@ TEST(WineConsoleSession, ReadsTheConsolesEventsAndGivesItBack) {
               "key 0 115\n"  // Ctrl+Left
               "key 3 46\n"   // the control event, put into the input as Ctrl+C
               "given back yes\n");
+    // The screen shown, then shown whole once more after the size event.
+    const std::string text = "SHOWN BY THE PROBE";
+    std::size_t shown = 0;
+    for (std::size_t at = session.output().find(text); at != std::string::npos;
+         at = session.output().find(text, at + text.size()))
+        ++shown;
+    EXPECT_EQ(shown, 2U) << ::testing::PrintToString(session.output());
+    EXPECT_EQ(trimmed(session.row(1)), text);
 }
 
 // ---------------------------------------------------------------------------

@@ -2,10 +2,10 @@
 // The Windows console's session on the console it is started in, without the
 // dialogue: input records are written into the console's input as a keyboard
 // would put them there (a repeat count, a release, a lone Shift, a change of
-// the window's size, a code typed as Alt with keypad digits, F11, Ctrl+Left),
-// then a Ctrl+C control event is raised (Wine raises no Ctrl+Break); the keys that the session reads
-// and what it did to the console's modes and cursor go into the report file
-// named on the command line, one line each.
+// the window's size, which draws the shown screen again, a code typed as Alt with keypad digits, F11,
+// Ctrl+Left), then a Ctrl+C control event is raised (Wine raises no Ctrl+Break); the keys that the session
+// reads and what it did to the console's modes and cursor go into the report file named on the command line,
+// one line each.
 #include <windows.h>
 
 #include <fstream>
@@ -62,6 +62,13 @@ int main(int argc, char** argv) {
         report << "processed input " << ((taken.input_mode & ENABLE_PROCESSED_INPUT) != 0 ? "on" : "off")
                << "\n";
         report << "cursor " << (taken.cursor.bVisible != FALSE ? "shown" : "hidden") << "\n";
+
+        // A screen to show: drawn before the session waits, and drawn whole
+        // once more after the size event.
+        velorim::TextScreen screen;
+        screen.clear_screen();
+        screen.write_text("SHOWN BY THE PROBE");
+        session.update(screen);
 
         const std::vector<INPUT_RECORD> records{
             key(true, 3, 'A', 0x1E, L'a', 0),
