@@ -136,7 +136,12 @@ bool ConsoleSession::handle_control_event(DWORD event) {
     switch (event) {
         case CTRL_C_EVENT:
         case CTRL_BREAK_EVENT: {
-            if (!console_input_) return false;  // no keys from the console: the program ends
+            if (!console_input_) {
+                // No keys from the console: the system ends the program, as
+                // the terminal's interrupt key does without a raw keyboard.
+                give_back();
+                return false;
+            }
             // The key the event stands for, as the keyboard gives it.
             const INPUT_RECORD key =
                 event == CTRL_C_EVENT

@@ -25,7 +25,9 @@
 // screen. The console's close, log-off and shut-down events give it back from
 // the control handler's thread before the system ends the program; Ctrl+Break
 // (always a control event) and Ctrl+C (one only if processed input is on
-// again) are put into the input as keys.
+// again) are put into the input as keys, or, when the keys come from a
+// redirected standard input, end the program as they do by default, the
+// console given back first.
 #pragma once
 
 #ifndef WIN32_LEAN_AND_MEAN
