@@ -160,6 +160,38 @@ TEST(WineKeysAlone, EscErasesTheEntry) {
 }
 
 // ---------------------------------------------------------------------------
+// One side redirected: keys from a pipe with the screen on the console, or
+// keys from the console with the screens written to a pipe as plain text.
+
+DialogueCase accepted_case() {
+    return read_dialogue_case(std::string(DIALOGUE_CASES_DIR) + "/accepted_1999_12_25.case");
+}
+
+TEST(WineOneSideRedirected, KeysFromAPipeScreenOnTheConsole) {
+    const DialogueCase c = accepted_case();
+    PtyOptions options = under_wine();
+    options.piped_input = terminal_bytes(c.keys);
+    PtySession session(WINE_RUN, options);
+    expect_ended_on_case(session, c);
+}
+
+TEST(WineOneSideRedirected, KeysFromTheConsoleScreensToAPipe) {
+    const DialogueCase c = accepted_case();
+    PtyOptions options = under_wine();
+    options.piped_output = true;
+    PtySession session(WINE_RUN, options);
+    ASSERT_TRUE(console_took_the_terminal(session));
+    session.type(terminal_bytes(c.keys));
+    const std::optional<ProcessEnd> end = session.wait_for_end();
+    ASSERT_TRUE(end.has_value());
+    EXPECT_EQ(end->status, 0);
+    std::vector<std::string> expected = c.screen;
+    while (!expected.empty() && expected.back().empty()) expected.pop_back();
+    EXPECT_EQ(last_screen(session.piped_output()), expected) << session.piped_output();
+    EXPECT_EQ(session.piped_output().find('\x1b'), std::string::npos);
+}
+
+// ---------------------------------------------------------------------------
 // The session alone (win_console_probe.exe): input records written into the
 // console's input and a Ctrl+C control event, the keys it reads, and the
 // console's modes and cursor while it runs and after it, and the screen drawn
