@@ -294,7 +294,7 @@ void ConsoleSession::draw_cells(const TextScreen& screen) {
             last = c;
         }
         if (last < first) continue;
-        row_cells_.assign(static_cast<std::size_t>(last - first + 1), CHAR_INFO{});
+        row_cells_.assign(static_cast<std::size_t>(last - first) + 1, CHAR_INFO{});
         for (int c = first; c <= last; ++c) {
             const ScreenCell& cell = cells[static_cast<std::size_t>(c)];
             CHAR_INFO& out = row_cells_[static_cast<std::size_t>(c - first)];
