@@ -3,5 +3,5 @@
 # Builds velorim and runs the whole test suite.
 set -euo pipefail
 cd "$(dirname "$0")"
-scripts/install-deps
+scripts/install-deps test
 cmake --workflow --preset test

@@ -76,7 +76,7 @@ int main(int argc, char** argv) {
                     runs);
         std::printf("  velorim        median %7.1f\n", median(a));
         std::printf("  C program      median %7.1f\n", median(b));
-        std::printf("  ratio of medians %.2f (target <= 1.5)\n", median(a) / median(b));
+        std::printf("  ratio of medians %.2f\n", median(a) / median(b));
         std::printf("peak resident memory at the banner: velorim %ld KiB, C program %ld KiB\n",
                     peak_rss(ours, banner.size()), peak_rss(theirs, banner.size()));
     } catch (const std::exception& error) {

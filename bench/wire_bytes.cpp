@@ -3,14 +3,18 @@
 // the reference session, key by key, beside ncurses drawing the very same
 // screens and a lower bound for them.
 //
-//   wire_bytes VELORIM SESSION [--syscalls STRACE | --per-screen]
+//   wire_bytes VELORIM SESSION [--syscalls STRACE | --callgrind VALGRIND | --per-screen]
 //
 // After each key the benchmark waits until the program is settled (it has
 // read the key and waits for the next one), takes every byte it wrote and the
 // screen libvterm shows from them. Those screens are drawn again with ncurses;
 // its bytes go into a second libvterm, which must show the same screen after
 // every frame. With --syscalls the program runs under strace instead and the
-// system calls it makes for each key are counted. With --per-screen the
+// system calls it makes for each key are counted. With --callgrind it runs
+// under valgrind's callgrind, which writes its counts each time the program
+// enters read(): the instructions from exec to the first read (the start, the
+// banner drawn) and those of each key (from the read that takes it to the
+// read that takes the next), by kind of key. With --per-screen the
 // bytes of each screen are listed too, and the worst screens without REP are
 // shown byte for byte beside ncurses' (WIRE_BYTES_SCREENS="0 21" shows those
 // screens instead).
@@ -177,10 +181,20 @@ int bytes_report(const Session& s, const Session& fallback, bool per_screen) {
                 static_cast<double>(total(fallback.bytes)) / static_cast<double>(total(peer.frames)));
     std::printf("  ncurses    %6zu bytes (frames only; start %zu and end %zu left out)\n", ncurses_bytes,
                 peer.start.size(), peer.end.size());
-    std::printf("  lower bound%6zu bytes\n", bound_bytes);
-    std::printf("  velorim / ncurses     = %.3f (target <= 0.9)\n",
+    const std::vector<std::size_t> bound_without_repeat = lower_bound_bytes(s.frames, false);
+    const std::size_t plain_bound_bytes =
+        std::accumulate(bound_without_repeat.begin(), bound_without_repeat.end(), std::size_t{0});
+    std::printf("  lower bound%6zu bytes with REP, %zu without\n", bound_bytes, plain_bound_bytes);
+    std::printf("  velorim without REP / lower bound without REP = %.3f\n",
+                static_cast<double>(total(fallback.bytes)) / static_cast<double>(plain_bound_bytes));
+    // A bound that a screen goes below is no bound.
+    int below_bound = 0;
+    for (std::size_t i = 0; i < s.bytes.size() && i < fallback.bytes.size(); ++i)
+        below_bound += (s.bytes[i].size() < bound[i]) + (fallback.bytes[i].size() < bound_without_repeat[i]);
+    std::printf("  screens below the lower bound: %d\n", below_bound);
+    std::printf("  velorim / ncurses     = %.3f\n",
                 static_cast<double>(velorim_bytes) / static_cast<double>(ncurses_bytes));
-    std::printf("  velorim / lower bound = %.3f (target <= 1.25)\n",
+    std::printf("  velorim / lower bound = %.3f\n",
                 static_cast<double>(velorim_bytes) / static_cast<double>(bound_bytes));
     std::printf("  banner: velorim %zu, ncurses %zu, lower bound %zu bytes\n", s.bytes[0].size(),
                 peer.frames[0].size(), bound[0]);
@@ -198,7 +212,7 @@ int bytes_report(const Session& s, const Session& fallback, bool per_screen) {
             out << i << '\t' << s.bytes[i].size() << '\t' << peer.frames[i].size() << '\t' << bound[i]
                 << '\n';
     }
-    return mismatches == 0 && fallback_mismatches == 0 ? 0 : 1;
+    return mismatches == 0 && fallback_mismatches == 0 && below_bound == 0 ? 0 : 1;
 }
 
 // strace's log, one system call a line; a key's calls run from the read that
@@ -252,6 +266,63 @@ int syscall_report(const Session& s, const std::string& log_path) {
     return 0;
 }
 
+// The instruction count of one callgrind dump ("summary:" or "totals:").
+long long dump_instructions(const std::string& path) {
+    std::ifstream in(path);
+    std::string line;
+    while (std::getline(in, line))
+        if (line.rfind("summary:", 0) == 0 || line.rfind("totals:", 0) == 0)
+            return std::stoll(line.substr(line.find(':') + 1));
+    throw std::runtime_error("no totals in " + path);
+}
+
+int instructions_report(const Session& s, const std::string& out_prefix) {
+    // Dump 1 ends at the first read; dump k + 1 at the read after key k; the
+    // last key's count is in the dump written at the exit.
+    // WIRE_BYTES_KEEP keeps the dumps, for callgrind_annotate.
+    const bool keep = std::getenv("WIRE_BYTES_KEEP") != nullptr;
+    std::vector<long long> counts;
+    for (std::size_t n = 1;; ++n) {
+        const std::string path = out_prefix + "." + std::to_string(n);
+        if (!std::ifstream(path)) break;
+        counts.push_back(dump_instructions(path));
+        if (!keep) std::remove(path.c_str());
+    }
+    if (std::ifstream(out_prefix)) {
+        counts.push_back(dump_instructions(out_prefix));
+        if (!keep) std::remove(out_prefix.c_str());
+    }
+    if (counts.size() != s.keys.size()) {
+        std::fprintf(stderr, "%zu callgrind dumps for %zu keys and the start\n", counts.size(),
+                     s.keys.size() - 1);
+        return 1;
+    }
+    struct Tally {
+        std::size_t keys = 0;
+        long long total = 0, most = 0;
+    };
+    std::map<std::string, Tally> tallies;
+    Tally all;
+    for (std::size_t i = 1; i < counts.size(); ++i) {
+        if (std::getenv("WIRE_BYTES_EACH"))
+            std::printf("%zu %s %lld\n", i, escaped(s.keys[i]).c_str(), counts[i]);
+        for (Tally* t : {&tallies[i == 1 ? "banner key" : key_kind(s.keys[i])], &all}) {
+            ++t->keys;
+            t->total += counts[i];
+            t->most = std::max(t->most, counts[i]);
+        }
+    }
+    std::printf("instructions (callgrind), %zu keys:\n", all.keys);
+    std::printf("  start, from exec to the first read (banner drawn): %lld\n", counts[0]);
+    const auto line = [](const char* kind, const Tally& t) {
+        std::printf("  %-10s %3zu keys: %8.0f per key on average, at most %lld\n", kind, t.keys,
+                    static_cast<double>(t.total) / static_cast<double>(t.keys), t.most);
+    };
+    line("every key", all);
+    for (const auto& [kind, t] : tallies) line(kind.c_str(), t);
+    return 0;
+}
+
 }  // namespace
 }  // namespace velorim::bench
 
@@ -259,11 +330,20 @@ int main(int argc, char** argv) {
     using namespace velorim::bench;
     const bool per_screen = argc == 4 && std::string_view(argv[3]) == "--per-screen";
     if (argc != 3 && argc != 5 && !per_screen) {
-        std::fprintf(stderr, "usage: wire_bytes VELORIM SESSION [--syscalls STRACE | --per-screen]\n");
+        std::fprintf(
+            stderr,
+            "usage: wire_bytes VELORIM SESSION [--syscalls STRACE | --callgrind VALGRIND | --per-screen]\n");
         return 2;
     }
     try {
         const std::vector<std::string> keys = read_session(argv[2]);
+        if (argc == 5 && std::string_view(argv[3]) == "--callgrind") {
+            const std::string out = "/tmp/wire_bytes_callgrind." + std::to_string(::getpid());
+            const Session s = run_velorim({argv[4], "-q", "--tool=callgrind", "--dump-before=read",
+                                           "--callgrind-out-file=" + out, argv[1]},
+                                          keys, false);
+            return instructions_report(s, out);
+        }
         if (argc == 5) {
             const std::string log = "/tmp/wire_bytes_strace." + std::to_string(::getpid());
             const Session s = run_velorim({argv[4], "-qq", "-o", log, argv[1]}, keys, true);

@@ -7,7 +7,6 @@ namespace velorim {
 
 void Console::start_console() {
     screen_.set_cursor_visible(false);
-    if (screen_.cursor_row() == SCREEN_ROWS) screen_.end_line();
     display_.update(screen_);
 }
 

@@ -54,8 +54,8 @@ public:
     Console(const Console&) = delete;
     Console& operator=(const Console&) = delete;
 
-    // Once, before the dialogue: the cursor is hidden; a cursor found on
-    // row 25 moves into the window.
+    // Once, before the dialogue: the cursor is hidden. A new screen is blank
+    // with its cursor at the top left.
     void start_console();
 
     void clear_screen();

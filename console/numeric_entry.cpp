@@ -1,17 +1,31 @@
 // SPDX-License-Identifier: MIT
 #include "console/numeric_entry.hpp"
 
+#include <array>
 #include <optional>
+#include <string_view>
 
+#include "keys/key_tables.hpp"
 #include "number/number_reader.hpp"
 
 namespace velorim {
 
 namespace {
 
-constexpr std::uint8_t KEY_BACKSPACE = 8;
-constexpr std::uint8_t KEY_ENTER = 13;
-constexpr std::uint8_t KEY_ESC = 27;
+// The typed line: at most ENTRY_LINE_LENGTH bytes, any value 0 to 255 included.
+class EntryLine {
+public:
+    bool empty() const { return length_ == 0; }
+    bool full() const { return length_ == ENTRY_LINE_LENGTH; }
+    void clear() { length_ = 0; }
+    void append(std::uint8_t code) { chars_[length_++] = static_cast<char>(code); }
+    void remove_last() { --length_; }
+    std::string_view text() const { return {chars_.data(), length_}; }
+
+private:
+    std::array<char, ENTRY_LINE_LENGTH> chars_{};
+    std::size_t length_ = 0;
+};
 
 // Back one cell, a blank there, back again.
 void erase_last(Console& console, EntryLine& line) {
@@ -21,19 +35,19 @@ void erase_last(Console& console, EntryLine& line) {
     console.cursor_back();
 }
 
-}  // namespace
-
+// Shows the cursor, reads keys until Enter, echoing and editing on the
+// screen, and leaves the typed text in `line`.
 void edit_line(Console& console, EntryLine& line) {
     line.clear();
     const bool was_visible = console.screen().cursor_visible();
     console.set_cursor_visible(true);
     for (;;) {
         const KeyStroke key = console.read_key();
-        if (key.code == KEY_BACKSPACE || (key.code == 0 && key.scan == SCAN_LEFT)) {
+        if (key.code == keys::BACKSPACE_KEY.code || key == keys::LEFT_KEY) {
             if (!line.empty()) erase_last(console, line);
-        } else if (key.code == KEY_ESC) {
+        } else if (key.code == keys::ESC_KEY.code) {
             while (!line.empty()) erase_last(console, line);
-        } else if (key.code == KEY_ENTER) {
+        } else if (key.code == keys::ENTER_KEY.code) {
             break;
         } else if (!line.full()) {
             // Every other key is stored, a key without a character as 0, and
@@ -45,6 +59,8 @@ void edit_line(Console& console, EntryLine& line) {
     }
     console.set_cursor_visible(was_visible);
 }
+
+}  // namespace
 
 Real input_number(Console& console, Text prompt, std::uint32_t position) {
     console.write_text(prompt);

@@ -9,23 +9,16 @@ namespace velorim {
 namespace {
 
 // Code 0 shows as an empty cell, like the blank.
-bool is_blank(const ScreenCell& cell) { return cell.code == BLANK || cell.code == 0; }
+bool shows_empty(const ScreenCell& cell) { return cell.code == BLANK || cell.code == 0; }
 
 int row_length(const TextScreen::Row& row) {
     int length = SCREEN_COLUMNS;
-    while (length > 0 && is_blank(row[length - 1])) --length;
+    while (length > 0 && shows_empty(row[length - 1])) --length;
     return length;
 }
 
-}  // namespace
-
-std::string PlainDisplay::screen_text(const TextScreen& screen) {
-    std::string text;
-    append_screen_text(screen, text);
-    return text;
-}
-
-void PlainDisplay::append_screen_text(const TextScreen& screen, std::string& text) {
+// The screen as it is written: nothing for a blank screen.
+void append_screen_text(const TextScreen& screen, std::string& text) {
     int last_row = SCREEN_ROWS;
     while (last_row > 0 && row_length(screen.row(last_row)) == 0) --last_row;
     for (int r = 1; r <= last_row; ++r) {
@@ -35,6 +28,8 @@ void PlainDisplay::append_screen_text(const TextScreen& screen, std::string& tex
         text += '\n';
     }
 }
+
+}  // namespace
 
 void PlainDisplay::write_screen(const TextScreen& screen) {
     text_.clear();

@@ -26,12 +26,8 @@ public:
     void before_clear(const TextScreen& screen) override { write_screen(screen); }
     void finish(const TextScreen& screen) override { write_screen(screen); }
 
-    // The screen as it is written: empty for a blank screen.
-    static std::string screen_text(const TextScreen& screen);
-
 private:
     void write_screen(const TextScreen& screen);
-    static void append_screen_text(const TextScreen& screen, std::string& text);
 
     Sink sink_;
     std::string text_;  // kept from screen to screen: nothing is allocated per question

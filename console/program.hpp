@@ -16,7 +16,8 @@
 namespace velorim {
 
 // Runs body on the console and returns the exit status: the status of the
-// ProgramEnd that ends it (a body that returns ends the program normally), or
+// ProgramEnd that ends it (a body that returns ends the program normally);
+// EXIT_OUTPUT_LOST when the keys ended because the output went away; or
 // EXIT_SOFTWARE_FAULT after any other exception, once the terminal is given
 // back and a short message is on standard error.
 int run_on_console(const std::function<void(Console&)>& body);

@@ -11,13 +11,14 @@
 #include <string>
 
 #include "fuzz_support.hpp"
+#include "keys/key_tables.hpp"
 #include "weekday/dialogue.hpp"
-#include "weekday/weekday_answer.hpp"
+#include "weekday/texts.hpp"
 
 namespace velorim::fuzz {
 namespace {
 
-constexpr std::uint8_t KEY_ENTER = 13;
+constexpr std::uint8_t KEY_ENTER = keys::ENTER_KEY.code;
 
 // The banner and the first clear, then per key at most one cycle's output:
 // its clear, the refusal or the answer, the closing question, the reminder

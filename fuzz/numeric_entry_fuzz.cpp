@@ -17,12 +17,13 @@
 
 #include "console/numeric_entry.hpp"
 #include "fuzz_support.hpp"
+#include "keys/key_tables.hpp"
 #include "number/number_reader.hpp"
 
 namespace velorim::fuzz {
 namespace {
 
-constexpr std::uint8_t KEY_ENTER = 13;
+constexpr std::uint8_t KEY_ENTER = keys::ENTER_KEY.code;
 
 // (2 − 2^−24) × 2^127, the smallest extended magnitude that no Real holds.
 constexpr std::uint16_t TOO_LARGE_EXPONENT = Extended::EXPONENT_BIAS + 127;

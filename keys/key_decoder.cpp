@@ -318,7 +318,7 @@ void KeyDecoder::push(std::string_view bytes) {
 // it and starts a new key. False while it may go on.
 bool KeyDecoder::drop_open_sequence(bool expired) {
     const std::string_view rest = std::string_view(buffer_).substr(start_);
-    const bool csi = dropping_ == '[';
+    const bool csi = dropping_ == Dropping::csi_rest;
     const auto continues = [csi](std::uint8_t byte) {
         return csi ? in_range(byte, 0x20, 0x3F) && byte != '$' : in_range(byte, 0x30, 0x3F);
     };
@@ -326,17 +326,17 @@ bool KeyDecoder::drop_open_sequence(bool expired) {
     while (dropped < rest.size() && continues(byte_at(rest, dropped))) ++dropped;
     start_ += dropped;
     if (dropped == rest.size()) {
-        if (expired) dropping_ = 0;
-        return dropping_ == 0;
+        if (expired) dropping_ = Dropping::nothing;
+        return dropping_ == Dropping::nothing;
     }
     const std::uint8_t next_byte = byte_at(rest, dropped);
     if (in_range(next_byte, 0x40, 0x7E) || (csi && next_byte == '$')) ++start_;
-    dropping_ = 0;
+    dropping_ = Dropping::nothing;
     return true;
 }
 
 std::optional<KeyStroke> KeyDecoder::next(bool expired) {
-    if (dropping_ != 0 && !drop_open_sequence(expired)) return std::nullopt;
+    if (dropping_ != Dropping::nothing && !drop_open_sequence(expired)) return std::nullopt;
     std::string_view rest = std::string_view(buffer_).substr(start_);
     if (after_cr_ && !rest.empty()) {
         if (rest.front() == '\n') {
@@ -350,13 +350,16 @@ std::optional<KeyStroke> KeyDecoder::next(bool expired) {
     if (step.length == 0) return std::nullopt;
     start_ += step.length;
     // ESC [ or ESC O, after the Alt prefix's ESC if there is one.
-    if (step.open) dropping_ = rest[1] == ESC ? rest[2] : rest[1];
+    if (step.open) {
+        const char intro = rest[1] == ESC ? rest[2] : rest[1];
+        dropping_ = intro == '[' ? Dropping::csi_rest : Dropping::ss3_rest;
+    }
     after_cr_ = options_.plain_input && rest.front() == '\r';
     return step.key;
 }
 
 bool KeyDecoder::has_partial() const {
-    if (dropping_ != 0) return true;
+    if (dropping_ != Dropping::nothing) return true;
     std::string_view rest = std::string_view(buffer_).substr(start_);
     if (after_cr_ && !rest.empty() && rest.front() == '\n') rest.remove_prefix(1);
     return !rest.empty() && parse_key(rest, false, options_).length == 0;

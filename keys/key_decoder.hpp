@@ -32,9 +32,12 @@
 
 namespace velorim {
 
+// The erase character (DEL) where the terminal names none of its own.
+inline constexpr std::uint8_t DEFAULT_ERASE = 127;
+
 struct KeyDecoderOptions {
-    std::uint8_t erase = 127;  // the terminal's erase character (termios VERASE)
-    bool plain_input = false;  // bytes from a pipe or a file, not a terminal
+    std::uint8_t erase = DEFAULT_ERASE;  // the terminal's erase character (termios VERASE)
+    bool plain_input = false;            // bytes from a pipe or a file, not a terminal
 };
 
 class KeyDecoder {
@@ -52,11 +55,15 @@ public:
     bool has_partial() const;
 
 private:
+    // What is being dropped: nothing, or the rest of an overlong CSI or SS3
+    // sequence, still to come.
+    enum class Dropping : std::uint8_t { nothing, csi_rest, ss3_rest };
+
     std::string buffer_;
     std::size_t start_ = 0;  // first unread byte of buffer_
     KeyDecoderOptions options_;
     bool after_cr_ = false;  // plain input: the last key was a CR, so an LF now is its pair
-    char dropping_ = 0;      // '[' or 'O' while the rest of an overlong sequence is to come
+    Dropping dropping_ = Dropping::nothing;
 
     bool drop_open_sequence(bool expired);
 };

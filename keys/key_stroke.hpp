@@ -14,6 +14,4 @@ struct KeyStroke {
     friend constexpr bool operator==(const KeyStroke&, const KeyStroke&) = default;
 };
 
-inline constexpr std::uint8_t SCAN_LEFT = 0x4B;
-
 }  // namespace velorim

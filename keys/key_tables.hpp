@@ -82,6 +82,9 @@ constexpr std::uint8_t named_scan(Named key, std::uint8_t mods) {
     return scans.plain;
 }
 
+// The Left arrow alone, which the line editor takes as Backspace.
+inline constexpr KeyStroke LEFT_KEY{0, named_scan(Named::left, 0)};
+
 // ESC [ n ~ (and rxvt's $ ^ @ finals). rxvt and the Linux console send
 // Shift+F3 to Shift+F10 as F13 to F20 (25~ to 34~); Shift+F1 and Shift+F2
 // come as F11 and F12 there and cannot be told from them.

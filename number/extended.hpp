@@ -67,13 +67,15 @@ private:
     std::uint64_t significand_ = 0;
 };
 
-// T(j), the extended value nearest to 10^(8 × 2^j), for j from 0 to 9.
+// Element j is the extended value nearest to 10^(8 × 2^j): 1E8, 1E16, 1E32
+// and so on up to element 9, 1E4096.
 extern const std::array<Extended, 10> POWER_OF_TEN_STEPS;
 
 // 10^k for k from 1 to 4932, formed step by step: 10^(k mod 8) exactly, times
-// T(j) for each bit j set in k div 8 from the lowest up, and for k above 4096
-// first T(9) taken out as a factor that multiplies the rest last. Every
-// multiplication rounds, so the result is not always the nearest value.
+// POWER_OF_TEN_STEPS[j] for each bit j set in k div 8, from the lowest up.
+// For k above 4096, 1E4096 (element 9) is first taken out of k and multiplies
+// the rest last. Every multiplication rounds, so the result is not always the
+// nearest value.
 Extended power_of_ten(int k);
 
 }  // namespace velorim

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The number reader works through the entry line one byte at a time with a
-// small cursor; each form keeps only the state it needs (the 16-bit radix
-// value; M, the digit count D, the point position P and the exponent E).
+// small cursor; each form keeps only the state it needs: the radix form its
+// 16-bit value, the decimal form a Mantissa (its kept digits, how many
+// significant digits there are and where the point stands) and the exponent.
 #include "number/number_reader.hpp"
 
 #include <algorithm>
@@ -11,9 +12,9 @@
 namespace velorim {
 namespace {
 
-constexpr int KEPT_DIGITS = 18;          // significant digits that enter M
+constexpr int KEPT_DIGITS = 18;          // significant digits that enter Mantissa::kept
 constexpr int EXPONENT_LIMIT = 9999;     // the exponent saturates here
-constexpr int DECADE_LIMIT = 4933;       // |P + E| from here on leaves the extended range
+constexpr int DECADE_LIMIT = 4933;       // a |decade| from here on leaves the extended range
 constexpr int LARGEST_REAL_POWER = 127;  // the value given for a decade above the range
 constexpr int NO_DIGIT = -1;
 
@@ -47,7 +48,7 @@ private:
 
 int width(std::uint64_t value) { return static_cast<int>(std::bit_width(value)); }
 
-bool is_blank(int code) { return code == ' ' || code == '\t' || code == '\n'; }
+bool is_skipped_before_number(int code) { return code == ' ' || code == '\t' || code == '\n'; }
 bool is_decimal_digit(int code) { return code >= '0' && code <= '9'; }
 
 // The value of a radix digit: 0-9, then A-Z in either case as 10 to 35.
@@ -101,11 +102,13 @@ Extended read_radix(LineCursor& cursor) {
     return Extended::from_uint64(magnitude).with_sign(negative);
 }
 
-// The counts are plain ints: an entry line holds at most 255 characters.
+// The digits of a decimal number, from its first nonzero digit on: the number
+// is 0.<digits> × 10^point. The counts are plain ints: an entry line holds at
+// most 255 characters.
 struct Mantissa {
-    std::uint64_t kept = 0;  // M
-    int digits = 0;          // D, 0 until the first significant digit
-    int point = 0;           // P
+    std::uint64_t kept = 0;  // the first KEPT_DIGITS of them as an integer; the others are only counted
+    int digits = 0;          // how many there are, 0 until the first nonzero one
+    int point = 0;           // how many stand before the point; with none there, minus the zeros after it
     bool any_digit = false;  // zeros included
 };
 
@@ -162,9 +165,11 @@ std::uint64_t shift_rounded(std::uint64_t significand, int count) {
     return kept + (up ? 1U : 0U);
 }
 
-// M × 10^S or M ÷ 10^−S, one rounding for the power and one for the result.
+// kept × 10^shift, or kept ÷ 10^−shift for a negative shift, where shift is
+// the power of ten of the last kept digit: one rounding for the power and one
+// for the result.
 Extended scale(const Mantissa& mantissa, int exponent) {
-    const int decade = mantissa.point + exponent;  // the value lies in [10^(Q−1), 10^Q)
+    const int decade = mantissa.point + exponent;  // the value lies in [10^(decade − 1), 10^decade)
     if (decade >= DECADE_LIMIT) return Extended::power_of_two(LARGEST_REAL_POWER);
     if (decade <= -DECADE_LIMIT) return {};
     const int shift = exponent + mantissa.point - std::min(mantissa.digits, KEPT_DIGITS);
@@ -190,14 +195,14 @@ Extended read_decimal(LineCursor& cursor) {
 
 Extended parse_number(std::string_view line, std::size_t& position) {
     LineCursor cursor(line, position);
-    while (is_blank(cursor.peek())) cursor.take();
+    while (is_skipped_before_number(cursor.peek())) cursor.take();
     return cursor.peek() == '&' ? read_radix(cursor) : read_decimal(cursor);
 }
 
 std::optional<Real> to_real(const Extended& value) {
     if (value.is_infinite()) return std::nullopt;
     const std::uint32_t sign = value.is_negative() ? REAL_SIGN_BIT : 0U;
-    if (value.is_zero()) return std::bit_cast<Real>(sign);
+    if (value.is_zero()) return real_from_bits(sign);
 
     const std::uint64_t significand = value.significand();
     const int unit = std::max<int>(value.biased_exponent(), 1) - Extended::EXPONENT_BIAS - 63;
@@ -207,18 +212,18 @@ std::optional<Real> to_real(const Extended& value) {
     const int shift =
         top >= REAL_MIN_NORMAL_POWER ? length - (REAL_FRACTION_BITS + 1) : REAL_SUBNORMAL_UNIT - unit;
     const std::uint64_t rounded = shift_rounded(significand, shift);
-    if (rounded == 0) return std::bit_cast<Real>(sign);
+    if (rounded == 0) return real_from_bits(sign);
     // A carry to 2^24 moves the top bit up by one; the field counts from the top bit.
     const int rounded_top = unit + shift + width(rounded) - 1;
     if (width(rounded) <= REAL_FRACTION_BITS) {
-        return std::bit_cast<Real>(sign | static_cast<std::uint32_t>(rounded));  // subnormal
+        return real_from_bits(sign | static_cast<std::uint32_t>(rounded));  // subnormal
     }
     const int field = rounded_top + REAL_EXPONENT_BIAS;
     if (field >= REAL_EXPONENT_FIELD_MAX) return std::nullopt;
     const std::uint64_t fraction = (rounded >> (width(rounded) - 1 - REAL_FRACTION_BITS)) &
                                    ((std::uint64_t{1} << REAL_FRACTION_BITS) - 1);
-    return std::bit_cast<Real>(sign | static_cast<std::uint32_t>(field) << REAL_FRACTION_BITS |
-                               static_cast<std::uint32_t>(fraction));
+    return real_from_bits(sign | static_cast<std::uint32_t>(field) << REAL_FRACTION_BITS |
+                          static_cast<std::uint32_t>(fraction));
 }
 
 }  // namespace velorim

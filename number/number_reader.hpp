@@ -10,7 +10,7 @@
 // here fails: only the conversion to a Real can, when the value is too large.
 //
 // A decimal number keeps its first 18 significant digits exactly, in a 64-bit
-// integer M, counts the others without rounding them, and is scaled by one
+// integer, counts the others without rounding them, and is scaled by one
 // multiplication or division by a power of ten in the extended format.
 #pragma once
 

@@ -4,11 +4,13 @@
 #include <algorithm>
 #include <string>
 
+#include "screen/utf8.hpp"
+
 namespace velorim {
 
 // Eight codes a line, so that a line starts at a multiple of 8.
 // clang-format off
-const std::array<char32_t, 256> CP437_GLYPHS = {
+constexpr std::array<char32_t, 256> CP437_GLYPHS = {
     // 00h: the empty cell, then the PC's glyphs for the control codes
     U' ', U'\u263A', U'\u263B', U'\u2665', U'\u2666', U'\u2663', U'\u2660', U'\u2022',
     U'\u25D8', U'\u25CB', U'\u25D9', U'\u2642', U'\u2640', U'\u266A', U'\u266B', U'\u263C',
@@ -52,38 +54,32 @@ struct Utf8Glyphs {
     std::array<std::uint8_t, 256> length{};
 };
 
+// One glyph's bytes, as append_utf8 writes them.
+struct GlyphBytes {
+    std::array<char, 4>& bytes;
+    std::uint8_t& length;
+    constexpr GlyphBytes& operator+=(char c) {
+        bytes[length++] = c;
+        return *this;
+    }
+};
+
 constexpr Utf8Glyphs encode_all(const std::array<char32_t, 256>& glyphs) {
     Utf8Glyphs out;
     for (std::size_t i = 0; i < glyphs.size(); ++i) {
-        const char32_t c = glyphs[i];
-        auto& b = out.bytes[i];
-        if (c < 0x80) {
-            b[0] = static_cast<char>(c);
-            out.length[i] = 1;
-        } else if (c < 0x800) {
-            b[0] = static_cast<char>(0xC0 | (c >> 6));
-            b[1] = static_cast<char>(0x80 | (c & 0x3F));
-            out.length[i] = 2;
-        } else {
-            b[0] = static_cast<char>(0xE0 | (c >> 12));
-            b[1] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            b[2] = static_cast<char>(0x80 | (c & 0x3F));
-            out.length[i] = 3;
-        }
+        GlyphBytes glyph{out.bytes[i], out.length[i]};
+        append_utf8(glyph, glyphs[i]);
     }
     return out;
 }
 
-const Utf8Glyphs& utf8_glyphs() {
-    static const Utf8Glyphs glyphs = encode_all(CP437_GLYPHS);
-    return glyphs;
-}
+// Worked out when the program is built: nothing to do at its start.
+constexpr Utf8Glyphs UTF8_GLYPHS = encode_all(CP437_GLYPHS);
 
 }  // namespace
 
 std::string_view glyph_utf8(std::uint8_t code) {
-    const Utf8Glyphs& g = utf8_glyphs();
-    return {g.bytes[code].data(), g.length[code]};
+    return {UTF8_GLYPHS.bytes[code].data(), UTF8_GLYPHS.length[code]};
 }
 
 std::optional<std::uint8_t> cp437_from_unicode(char32_t character) {

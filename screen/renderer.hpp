@@ -24,14 +24,10 @@
 #include <optional>
 #include <string>
 
+#include "screen/terminal_size.hpp"
 #include "screen/text_screen.hpp"
 
 namespace velorim {
-
-struct TerminalSize {
-    int rows = 25;
-    int columns = 80;
-};
 
 struct TerminalCapabilities {
     bool repeat = false;     // REP (CSI n b) is known to work
@@ -46,28 +42,52 @@ struct TerminalShadow {
     int cursor_column = 0;
 };
 
+// Whether a frame states the cursor's visibility (DECTCEM) when it changes,
+// or leaves it as it is (the last frame, before the terminal's restore shows
+// the cursor).
+enum class CursorVisibility { stated, left_alone };
+
 class Renderer {
 public:
     explicit Renderer(TerminalSize size = {}, TerminalCapabilities caps = {});
 
-    // The bytes that bring the terminal from its shadow to the screen.
-    std::string render(const TextScreen& screen);
+    // The bytes that bring the terminal from its shadow to the screen. The
+    // bytes returned by render, render_last and end_position are held by the
+    // renderer until its next call.
+    //
+    // The work follows what the screen logged since the last render: the
+    // rows and cells written. Only after a scroll or a clear are the ways
+    // that change the whole display (scroll first, erase first) tried
+    // against the plain diff.
+    const std::string& render(const TextScreen& screen);
     // The bytes of the last frame, sent just before the terminal is given
     // back: the cursor's visibility is left alone, as the restore shows it.
-    std::string render_last(const TextScreen& screen);
+    const std::string& render_last(const TextScreen& screen);
     // The bytes that put the terminal cursor on the screen's cursor cell
     // (clamped to the terminal), for the end of the program.
-    std::string end_position(const TextScreen& screen);
+    const std::string& end_position(const TextScreen& screen);
+    // render_last, then end_position, in one: what goes out before the
+    // terminal is given back at the end.
+    const std::string& final_frame(const TextScreen& screen);
     // The terminal contents are unknown: the next render redraws everything.
     void invalidate();
-    // The terminal's cursor is hidden (the terminal's setup hid it).
-    void cursor_hidden() { cursor_shown_ = false; }
+    // Notes that the terminal's cursor is hidden (the terminal's setup hid it).
+    void note_cursor_hidden() { cursor_shown_ = false; }
     // The terminal has a new size: the next render redraws what fits.
     void resize(TerminalSize size);
 
+    // One way of bringing the terminal up to date: the shadow it leaves and
+    // its bytes. Two are kept, sized once, so that no frame allocates.
+    struct Candidate {
+        TerminalShadow shadow;
+        std::string bytes;
+        int rank = 0;  // among ways of equal length, the lowest rank is kept
+    };
+
 private:
-    std::string full_redraw_prefix();
-    std::string draw(const TextScreen& screen, bool state_cursor);
+    void full_redraw_prefix();
+    const std::string& draw(const TextScreen& screen, CursorVisibility visibility);
+    void append_end_position(const TextScreen& screen);
 
     TerminalSize size_;
     TerminalCapabilities caps_;
@@ -76,6 +96,9 @@ private:
     std::optional<bool> cursor_shown_;
     std::uint64_t scrolls_seen_ = 0;
     std::uint64_t clears_seen_ = 0;
+    std::uint64_t changes_seen_ = 0;  // the screen's change count at the last render
+    std::string out_;
+    std::array<Candidate, 2> candidates_;
 };
 
 }  // namespace velorim

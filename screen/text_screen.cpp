@@ -5,9 +5,36 @@
 
 namespace velorim {
 
+void TextScreen::log(ScreenChange change) {
+    changes_[change_count_ % CHANGES_KEPT] = change;
+    ++change_count_;
+}
+
+void TextScreen::written(int row, int from, int to) {
+    if (writing_.row == row && writing_.to + 1 == from) {
+        writing_.to = static_cast<std::uint8_t>(to);
+        return;
+    }
+    log_written();
+    writing_ = ScreenChange{ScreenChange::Kind::cells, static_cast<std::uint8_t>(row),
+                            static_cast<std::uint8_t>(from), static_cast<std::uint8_t>(to)};
+}
+
+void TextScreen::log_written() {
+    if (writing_.row == 0) return;
+    std::uint8_t& extent = written_to_[writing_.row - 1];
+    extent = std::max(extent, writing_.to);
+    log(writing_);
+    writing_.row = 0;
+}
+
 void TextScreen::scroll_window() {
+    log_written();
+    log(ScreenChange{ScreenChange::Kind::scroll});
     // Rows 2 to 24 move up; row 24 is blanked; row 25 stays as it is.
     std::move(rows_.begin() + 1, rows_.begin() + WINDOW_ROWS, rows_.begin());
+    std::move(written_to_.begin() + 1, written_to_.begin() + WINDOW_ROWS, written_to_.begin());
+    written_to_[WINDOW_ROWS - 1] = 0;
     rows_[WINDOW_ROWS - 1].fill(ScreenCell{});
     ++scroll_count_;
 }
@@ -20,22 +47,30 @@ void TextScreen::carry_out_pending_wrap() {
     wrap_pending_ = false;
 }
 
-void TextScreen::put(std::uint8_t code) {
-    carry_out_pending_wrap();
-    rows_[cursor_row_ - 1][cursor_column_ - 1] = ScreenCell{code, TEXT_ATTRIBUTE};
-    if (cursor_column_ < SCREEN_COLUMNS) {
-        ++cursor_column_;
-    } else if (cursor_row_ < WINDOW_ROWS) {
-        ++cursor_row_;
-        cursor_column_ = 1;
-    } else {
-        // Last cell of the window: the scroll waits for what comes next.
-        wrap_pending_ = true;
-    }
-}
-
 void TextScreen::write_text(Text text) {
-    for (const char c : text) put(static_cast<std::uint8_t>(c));
+    // Run by run along a row, each run ending at the row's end or the text's.
+    while (!text.empty()) {
+        carry_out_pending_wrap();
+        const int room = SCREEN_COLUMNS - cursor_column_ + 1;
+        const std::size_t run = std::min(static_cast<std::size_t>(room), text.size());
+        Row& row = rows_[cursor_row_ - 1];
+        const auto first = static_cast<std::size_t>(cursor_column_ - 1);
+        for (std::size_t i = 0; i < run; ++i)
+            row[first + i] = ScreenCell{static_cast<std::uint8_t>(text[i]), TEXT_ATTRIBUTE};
+        written(cursor_row_, cursor_column_, cursor_column_ + static_cast<int>(run) - 1);
+        text.remove_prefix(run);
+        cursor_column_ += static_cast<int>(run);
+        if (cursor_column_ <= SCREEN_COLUMNS) continue;
+        if (cursor_row_ < WINDOW_ROWS) {
+            ++cursor_row_;
+            cursor_column_ = 1;
+        } else {
+            // Last cell of the window: the scroll waits for what comes next.
+            cursor_column_ = SCREEN_COLUMNS;
+            wrap_pending_ = true;
+        }
+    }
+    log_written();
 }
 
 void TextScreen::print_text(Text text) {
@@ -72,16 +107,12 @@ void TextScreen::cursor_back() {
 
 void TextScreen::clear_screen() {
     for (auto& r : rows_) r.fill(ScreenCell{});
+    written_to_.fill(0);
     cursor_row_ = 1;
     cursor_column_ = 1;
     wrap_pending_ = false;
     ++clear_count_;
-}
-
-void TextScreen::place_cursor(int row, int column) {
-    cursor_row_ = std::clamp(row, 1, SCREEN_ROWS);
-    cursor_column_ = std::clamp(column, 1, SCREEN_COLUMNS);
-    wrap_pending_ = false;
+    log(ScreenChange{ScreenChange::Kind::clear});
 }
 
 }  // namespace velorim

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -29,6 +30,20 @@ struct ScreenCell {
     friend constexpr bool operator==(const ScreenCell&, const ScreenCell&) = default;
 };
 
+// One change to the cells: cells `from` to `to` of a row written, the window
+// scrolled up by one row, or the whole screen cleared.
+struct ScreenChange {
+    enum class Kind : std::uint8_t { cells, scroll, clear };
+    Kind kind = Kind::cells;
+    std::uint8_t row = 0;
+    std::uint8_t from = 0;
+    std::uint8_t to = 0;
+    friend constexpr bool operator==(const ScreenChange&, const ScreenChange&) = default;
+};
+
+// How many of the latest changes a screen keeps.
+inline constexpr std::size_t CHANGES_KEPT = 128;
+
 // Texts are sequences of 8-bit code page 437 codes, carried in a string_view
 // whose chars are read as unsigned bytes.
 using Text = std::string_view;
@@ -46,12 +61,13 @@ public:
     void cursor_back();
     void clear_screen();
 
-    // Used at start only: where the cursor stood on the screen found there.
-    void place_cursor(int row, int column);
     void set_cursor_visible(bool visible) { cursor_visible_ = visible; }
 
     const ScreenCell& cell(int row, int column) const { return rows_[row - 1][column - 1]; }
     const Row& row(int row) const { return rows_[row - 1]; }
+    // Every cell of the row after this column is blank (0: the whole row):
+    // the last column written on it since the last clear, or more.
+    int written_to(int row) const { return written_to_[row - 1]; }
     int cursor_row() const { return cursor_row_; }
     int cursor_column() const { return cursor_column_; }
     bool wrap_pending() const { return wrap_pending_; }
@@ -63,18 +79,42 @@ public:
     std::uint64_t scroll_count() const { return scroll_count_; }
     std::uint64_t clear_count() const { return clear_count_; }
 
+    // What changed, in order: change n (counting from 0) of change_count()
+    // since this screen was made. Only the latest CHANGES_KEPT are kept; an
+    // older one is not there (nullptr), and a display that fell that far
+    // behind compares everything. Each operation logs one change per row it
+    // wrote on and one per scroll, so a typed character is one change.
+    std::uint64_t change_count() const { return change_count_; }
+    const ScreenChange* change(std::uint64_t n) const {
+        if (n >= change_count_ || change_count_ - n > CHANGES_KEPT) return nullptr;
+        return &changes_[n % CHANGES_KEPT];
+    }
+
 private:
+    // No operation writes on row 25; the renderer's tests put text there
+    // through this, which only tests/support defines, to show that a drawing
+    // keeps it in place.
+    friend struct TextScreenSetup;
+
     void scroll_window();
     void carry_out_pending_wrap();
-    void put(std::uint8_t code);
+    void log(ScreenChange change);
+    // The cells written by the operation under way, logged as one change per
+    // row: extended while the writing goes on along one row.
+    void written(int row, int from, int to);
+    void log_written();
 
     std::array<Row, SCREEN_ROWS> rows_{};
+    std::array<std::uint8_t, SCREEN_ROWS> written_to_{};
     int cursor_row_ = 1;
     int cursor_column_ = 1;
     bool wrap_pending_ = false;
     bool cursor_visible_ = false;
     std::uint64_t scroll_count_ = 0;
     std::uint64_t clear_count_ = 0;
+    std::array<ScreenChange, CHANGES_KEPT> changes_{};
+    std::uint64_t change_count_ = 0;
+    ScreenChange writing_{};  // row 0: nothing written yet
 };
 
 }  // namespace velorim

@@ -1,12 +1,14 @@
 // SPDX-License-Identifier: MIT
-// One Unicode character appended to a string as its UTF-8 bytes.
+// One Unicode character appended to a string as its UTF-8 bytes (to a
+// std::string, or to anything that takes `out += char`, at compile time too).
 #pragma once
 
 #include <string>
 
 namespace velorim {
 
-inline void append_utf8(std::string& out, char32_t c) {
+template <typename Out>
+constexpr void append_utf8(Out& out, char32_t c) {
     if (c < 0x80) {
         out += static_cast<char>(c);
     } else if (c < 0x800) {

@@ -10,12 +10,13 @@ namespace {
 
 using testing::ScriptedConsole;
 
-TEST(Console, StartHidesTheCursorAndLeavesRow25) {
+TEST(Console, StartHidesTheCursorAndLeavesItAtTheTopLeft) {
     ScriptedConsole sc;
     EXPECT_EQ(sc.run([](Console& c) {
         c.start_console();
         EXPECT_FALSE(c.screen().cursor_visible());
         EXPECT_EQ(c.screen().cursor_row(), 1);
+        EXPECT_EQ(c.screen().cursor_column(), 1);
     }),
               -1);
 }

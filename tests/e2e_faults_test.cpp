@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // Faults around velorim on a pseudo-terminal: fatal signals mid-entry, the
 // line hanging up (idle and while the program writes), a stop and continue,
-// resizes mid-dialogue, the end of the input and outputs that go away. Each
+// resizes mid-dialogue, Enter typed before the start, the end of the input
+// and outputs that go away. Each
 // ends the program, without a hang or a busy loop, with the terminal given
 // back as it was found; a stop and a resize redraw the whole screen.
 #include <gtest/gtest.h>
@@ -18,6 +19,7 @@
 #include <ostream>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "support/output_audit.hpp"
@@ -94,6 +96,17 @@ void expect_given_back(VelorimRun& run) {
     expect_same_modes(run.session.modes(), run.session.modes_at_start());
     EXPECT_TRUE(run.session.screen().cursor_visible());
     EXPECT_TRUE(autowrap_on(run.session));
+}
+
+// The rest of the question answered (25 December 1999), then the choice 2:
+// the program ends with "samedi" shown and the terminal given back.
+void expect_answered_end(VelorimRun& run, std::string_view keys) {
+    run.session.type(keys);
+    const std::optional<ProcessEnd> end = run.session.wait_for_end();
+    ASSERT_TRUE(end.has_value());
+    EXPECT_EQ(end->status, 0);
+    EXPECT_EQ(run.session.row(4), "samedi");
+    expect_given_back(run);
 }
 
 // At the year prompt with "19" typed.
@@ -216,12 +229,7 @@ TEST(StopAndContinue, MidEntryGivesTheTerminalBackAndRedrawsAfter) {
     EXPECT_FALSE(autowrap_on(run.session));
     EXPECT_TRUE(raw_modes(run.session.modes()));
 
-    run.session.type("99\r12\r25\r2\r");
-    const std::optional<ProcessEnd> end = run.session.wait_for_end();
-    ASSERT_TRUE(end.has_value());
-    EXPECT_EQ(end->status, 0);
-    EXPECT_EQ(run.session.row(4), "samedi");
-    expect_given_back(run);
+    expect_answered_end(run, "99\r12\r25\r2\r");
     EXPECT_EQ(foreign_output(run.session.output()), "");
 }
 
@@ -281,6 +289,23 @@ TEST(Resize, MidDialogueShowsWhatFitsAndTheModelOnceBack) {
     expect_given_back(run);
     EXPECT_EQ(foreign_output(run.session.output()), "");
     EXPECT_EQ(terminal_state_changes(run.session.screen()), "");
+}
+
+// ---------------------------------------------------------------------------
+// Keys typed before the program takes the terminal: the line discipline read
+// them under the modes found (ICRNL turned the Enter into a line feed), and
+// they are still the keys that were typed. A line feed typed later is a key
+// of its own, shown as its glyph.
+
+TEST(TypedBeforeTheStart, EnterEndsTheYearEntry) {
+    PtyOptions options;
+    options.typed_before_start = " 1999\r";
+    VelorimRun run(options);
+    EXPECT_TRUE(run.session.wait_for_row(2, "mois?")) << run.session.row(1);
+    EXPECT_EQ(run.session.row(1), "ann\u00E9e? 1999");
+    run.session.type("12\n");
+    EXPECT_TRUE(run.session.wait_for_row(2, "mois? 12\u25D9"));
+    expect_answered_end(run, "\b\r25\r2\r");
 }
 
 // ---------------------------------------------------------------------------

@@ -104,6 +104,11 @@ INSTANTIATE_TEST_SUITE_P(
                       Case{"pound", "\xc2\xa3", {chr('\x9c', 0)}},
                       Case{"light_shade", "\xe2\x96\x91", {chr('\xb0', 0)}},
                       Case{"smiley_glyph", "\xe2\x98\xba", {chr('\x01', 0)}},
+                      // The glyphs of the editing keys' codes give those codes, as
+                      // Alt and the keypad do on the PC: Enter, Esc and Backspace.
+                      Case{"eighth_note_glyph_is_code_0d", "\xe2\x99\xaa", {chr('\x0d', 0)}},
+                      Case{"left_arrow_glyph_is_code_1b", "\xe2\x86\x90", {chr('\x1b', 0)}},
+                      Case{"inverse_bullet_glyph_is_code_08", "\xe2\x97\x98", {chr('\x08', 0)}},
                       Case{"euro_not_in_code_page", "\xe2\x82\xac", {UNKNOWN}},
                       Case{"emoji_not_in_code_page", "\xf0\x9f\x98\x80", {UNKNOWN}},
                       Case{"stray_continuation", "\x80", {UNKNOWN}}, Case{"invalid_lead", "\xff", {UNKNOWN}},
@@ -325,6 +330,34 @@ TEST(KeyDecoder, AnOverlongSequenceGivesTheSameKeysHoweverItArrives) {
         const std::string bytes = intro + std::string(70, '0') + "s7";
         EXPECT_EQ(decode(bytes), (Keys{UNKNOWN, chr('7', 0x08)})) << intro;
         EXPECT_EQ(decode_bytewise(bytes), decode(bytes)) << intro;
+    }
+}
+
+// The rest of an overlong sequence is dropped by the rules of its kind: a
+// CSI's intermediate bytes (and rxvt's '$', which ends it) belong to it, while
+// an SS3 takes parameter bytes only, so that any other byte starts a new key.
+// With the Alt prefix's ESC in front, the kind is that of the sequence after it.
+TEST(KeyDecoder, TheRestOfAnOverlongSequenceIsDroppedByTheRulesOfItsKind) {
+    const std::string flood(70, '1');
+    constexpr KeyStroke SPACE = chr(' ', 0x39);
+    constexpr KeyStroke SEVEN = chr('7', 0x08);
+    const struct {
+        std::string intro;
+        std::string rest;
+        Keys keys;
+    } cases[] = {
+        {"\x1b[", " !x7", {UNKNOWN, SEVEN}},
+        {"\x1b[", "$7", {UNKNOWN, SEVEN}},
+        {"\x1b\x1b[", " x7", {UNKNOWN, SEVEN}},
+        {"\x1bO", " 7", {UNKNOWN, SPACE, SEVEN}},
+        {"\x1bO", "$7", {UNKNOWN, chr('$', 0x05), SEVEN}},
+        {"\x1b\x1bO", " 7", {UNKNOWN, SPACE, SEVEN}},
+    };
+    for (const auto& c : cases) {
+        const std::string bytes = c.intro + flood + c.rest;
+        EXPECT_EQ(decode(bytes), c.keys) << c.intro.substr(1) << " then " << c.rest;
+        EXPECT_EQ(decode_bytewise(bytes), c.keys)
+            << c.intro.substr(1) << " then " << c.rest << ", byte by byte";
     }
 }
 

@@ -14,7 +14,7 @@ namespace {
 
 using testing::ScriptedConsole;
 
-constexpr KeyStroke LEFT{0, SCAN_LEFT};
+constexpr KeyStroke LEFT{0, 0x4B};
 constexpr KeyStroke UP{0, 0x48};
 constexpr KeyStroke F1{0, 0x3B};
 

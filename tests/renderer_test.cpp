@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "screen/cp437.hpp"
+#include "support/text_screen_setup.hpp"
 #include "support/vterm_screen.hpp"
 
 namespace velorim {
@@ -142,13 +143,8 @@ public:
             return "clear_screen";
         }
         if (pick < 96) {
-            // Row 25 holds text only when the screen was found so; it never
-            // scrolls.
-            const int row = s.cursor_row();
-            const int column = s.cursor_column();
-            s.place_cursor(SCREEN_ROWS, 1);
-            s.write_text(random_text(60));
-            s.place_cursor(row, column);
+            // No operation writes on row 25, and it never scrolls.
+            TextScreenSetup::write_on_row_25(s, random_text(60));
             return "text on row 25";
         }
         s.set_cursor_visible(!s.cursor_visible());
@@ -240,6 +236,100 @@ INSTANTIATE_TEST_SUITE_P(Sizes, RendererOnTerminal, ::testing::ValuesIn(SETUPS),
     return std::to_string(s.size.rows) + "x" + std::to_string(s.size.columns) + (s.onlcr ? "_onlcr" : "") +
            (s.repeat ? "_rep" : "") + (s.scroll_up ? "_su" : "");
 });
+
+// The renderer paints only what the screen logged as changed: each way a
+// cell can change between two renders must reach the terminal.
+struct ChangeCase {
+    const char* name;
+    std::function<void(TextScreen&)> change;
+};
+
+void full_window(TextScreen& s) {
+    for (int r = 1; r <= WINDOW_ROWS; ++r) {
+        s.write_text("line " + std::to_string(r) + std::string(static_cast<std::size_t>(r * 3), '='));
+        if (r < WINDOW_ROWS) s.end_line();
+    }
+}
+
+const ChangeCase CHANGE_CASES[] = {
+    {"WriteAcrossTheRowEnd", [](TextScreen& s) { s.write_text(std::string(150, 'w')); }},
+    {"PrintWrapsToTheNextRow",
+     [](TextScreen& s) {
+         s.write_text(std::string(70, 'p'));
+         s.print_text("twenty characters...");
+     }},
+    {"PendingWrapScrollsOnTheNextCharacter",
+     [](TextScreen& s) {
+         full_window(s);
+         s.write_text(std::string(static_cast<std::size_t>(SCREEN_COLUMNS - s.cursor_column() + 1), 'z'));
+         s.write_text("after");
+     }},
+    {"PendingWrapScrollsOnCursorBack",
+     [](TextScreen& s) {
+         full_window(s);
+         s.write_text(std::string(static_cast<std::size_t>(SCREEN_COLUMNS - s.cursor_column() + 1), 'z'));
+         s.cursor_back();
+         s.write_text("b");
+     }},
+    {"SeveralScrollsThenText",
+     [](TextScreen& s) {
+         full_window(s);
+         for (int i = 0; i < 5; ++i) {
+             s.end_line();
+             s.write_text("scrolled " + std::to_string(i));
+         }
+     }},
+    {"WholeWindowScrolledAway",
+     [](TextScreen& s) {
+         full_window(s);
+         for (int i = 0; i < WINDOW_ROWS + 3; ++i) s.end_line();
+         s.write_text("alone");
+     }},
+    {"ClearThenText",
+     [](TextScreen& s) {
+         full_window(s);
+         s.clear_screen();
+         s.write_text("new");
+     }},
+    {"StepBackAndOverwrite",
+     [](TextScreen& s) {
+         s.write_text("12345");
+         for (int i = 0; i < 3; ++i) s.cursor_back();
+         s.write_text("  ");
+     }},
+    {"MoreChangesThanTheLogKeeps",
+     [](TextScreen& s) {
+         for (std::size_t i = 0; i < CHANGES_KEPT + 10; ++i) {
+             s.write_text(std::string(1, static_cast<char>('a' + i % 26)));
+             s.end_line();
+         }
+     }},
+};
+
+void PrintTo(const ChangeCase& c, std::ostream* os) { *os << c.name; }
+
+class RendererFollowsChanges : public ::testing::TestWithParam<ChangeCase> {};
+
+TEST_P(RendererFollowsChanges, OnEveryTerminal) {
+    for (const TerminalSetup& setup :
+         {TerminalSetup{{25, 80}, false, false}, TerminalSetup{{25, 80}, false, false, true},
+          TerminalSetup{{20, 60}, true, false}, TerminalSetup{{40, 132}, false, false, true}}) {
+        SCOPED_TRACE(::testing::PrintToString(setup));
+        RenderedScreen t(setup);
+        // A screen already drawn, with text on every row.
+        full_window(t.screen);
+        t.screen.end_line();
+        t.screen.write_text("the prompt? ");
+        t.render();
+        GetParam().change(t.screen);
+        t.render();
+        t.expect_shows_screen(GetParam().name);
+        t.expect_same_as_full_redraw();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, RendererFollowsChanges, ::testing::ValuesIn(CHANGE_CASES),
+                         [](const auto& param_info) { return std::string(param_info.param.name); });
 
 TEST(RendererOnTerminal, EveryCodeShowsAsItsGlyphAndTouchesNoState) {
     RenderedScreen t({{25, 80}, false, false});
@@ -356,9 +446,7 @@ const BytesCase BYTES_CASES[] = {
      "\x1b[1;24r\x1b[24H\n\x1b[r\x1b[24Hx"},
     {"OneRowScrollHoldsRow25Out",
      [](TextScreen& s) {
-         s.place_cursor(25, 1);
-         s.write_text("status");
-         s.place_cursor(1, 1);
+         TextScreenSetup::write_on_row_25(s, "status");
          numbered_rows(s);
      },
      [](TextScreen& s) {
@@ -418,7 +506,7 @@ TEST(RendererBytes, FirstRenderErasesAndStatesTheCursor) {
 // it: neither is stated again.
 TEST(RendererBytes, CursorModeLeftToSetupAndRestore) {
     Renderer renderer;
-    renderer.cursor_hidden();
+    renderer.note_cursor_hidden();
     TextScreen screen;
     screen.write_text("a");
     EXPECT_EQ(renderer.render(screen), "\x1b[m\x1b[r\x1b[2Ja");

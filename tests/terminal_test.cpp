@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+#include "tty/key_reader.hpp"
+
 namespace velorim {
 namespace {
 
@@ -178,9 +180,7 @@ TEST_P(FlaggedSignals, ComeThroughOnlyWhileWaitingForKeys) {
     Terminal terminal(keys_and_screen(slave_));
     ::raise(GetParam().signal_number);
     EXPECT_EQ(terminal.take_events(), 0u) << "held back outside the wait";
-    const timespec no_wait{};
-    EXPECT_EQ(::ppoll(nullptr, 0, &no_wait, terminal.wait_mask()), -1);
-    EXPECT_EQ(errno, EINTR);
+    EXPECT_EQ(wait_readable(slave_, WaitClock::now(), terminal.wait_mask()), Readiness::interrupted);
     EXPECT_EQ(terminal.take_events(), GetParam().event);
     EXPECT_EQ(terminal.take_events(), 0u);
 }
@@ -190,13 +190,17 @@ INSTANTIATE_TEST_SUITE_P(Terminal, FlaggedSignals,
                                            FlaggedSignal{SIGTSTP, EVENT_STOP},
                                            FlaggedSignal{SIGCONT, EVENT_CONTINUED}));
 
-TEST_F(TerminalOnPty, IsGoneOnceTheLineHangsUp) {
+// Asking whether the line hung up changes nothing; the write that fails
+// after it makes the terminal gone.
+TEST_F(TerminalOnPty, IsGoneOnceAWriteFailsAfterTheLineHangsUp) {
     Terminal terminal(keys_and_screen(slave_));
     EXPECT_TRUE(terminal.write_all("abc"));
     EXPECT_FALSE(terminal.hung_up());
     ::close(master_);
     master_ = -1;
     EXPECT_TRUE(terminal.hung_up());
+    EXPECT_TRUE(terminal.hung_up());
+    EXPECT_FALSE(terminal.gone());
     EXPECT_FALSE(terminal.write_all("more"));
     EXPECT_TRUE(terminal.gone());
 }

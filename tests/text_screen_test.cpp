@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "support/scripted_console.hpp"
 
@@ -168,7 +170,8 @@ TEST(TextScreen, CursorBackWalksOverRowEndsAndStopsAtTheTopLeft) {
     s.cursor_back();
     s.cursor_back();
     expect_cursor(s, 1, 80, false);
-    s.place_cursor(1, 1);
+    for (int column = 80; column > 1; --column) s.cursor_back();
+    expect_cursor(s, 1, 1, false);
     s.cursor_back();
     expect_cursor(s, 1, 1, false);
     EXPECT_EQ(s.cell(1, 80).code, 'a');  // nothing is written
@@ -181,6 +184,98 @@ TEST(TextScreen, CursorBackWithPendingScrollScrollsFirst) {
     expect_cursor(s, 23, 80, false);
     EXPECT_EQ(row_text(s, 1), "row2");
     EXPECT_EQ(s.cell(23, 80).code, 'z');
+}
+
+// The change log: what a display that draws only the changes relies on.
+using Kind = ScreenChange::Kind;
+
+ScreenChange cells(int row, int from, int to) {
+    return ScreenChange{Kind::cells, static_cast<std::uint8_t>(row), static_cast<std::uint8_t>(from),
+                        static_cast<std::uint8_t>(to)};
+}
+
+std::vector<ScreenChange> changes_since(const TextScreen& s, std::uint64_t from) {
+    std::vector<ScreenChange> out;
+    for (std::uint64_t n = from; n < s.change_count(); ++n) out.push_back(*s.change(n));
+    return out;
+}
+
+struct LogCase {
+    const char* name;
+    std::function<void(TextScreen&)> prepare;
+    std::function<void(TextScreen&)> change;
+    std::vector<ScreenChange> logged;
+};
+
+const LogCase LOG_CASES[] = {
+    {"TypedCharacterIsOneCell",
+     [](TextScreen& s) { s.write_text("ann\202e? "); },
+     [](TextScreen& s) { s.write_text("1"); },
+     {cells(1, 8, 8)}},
+    {"TextAcrossARowEndIsOneChangePerRow",
+     [](TextScreen& s) { s.write_text(std::string(78, '.')); },
+     [](TextScreen& s) { s.write_text("abcd"); },
+     {cells(1, 79, 80), cells(2, 1, 2)}},
+    {"PrintMovesToTheNextRowFirst",
+     [](TextScreen& s) { s.write_text(std::string(78, '.')); },
+     [](TextScreen& s) { s.print_text("abcd"); },
+     {cells(2, 1, 4)}},
+    {"MovesAloneChangeNoCell",
+     [](TextScreen& s) { s.write_text("abc"); },
+     [](TextScreen& s) {
+         s.cursor_back();
+         s.end_line();
+         s.write_text("");
+         s.set_cursor_visible(true);
+     },
+     {}},
+    {"EndLineOnRow24Scrolls",
+     [](TextScreen& s) { s = numbered_screen(); },
+     [](TextScreen& s) { s.end_line(); },
+     {ScreenChange{Kind::scroll}}},
+    {"PendingScrollComesBeforeTheNextCharacter",
+     [](TextScreen& s) {
+         s = numbered_screen();
+         s.write_text(std::string(75, 'x'));
+     },
+     [](TextScreen& s) { s.write_text("y"); },
+     {ScreenChange{Kind::scroll}, cells(24, 1, 1)}},
+    {"WritingUpToTheLastCellLeavesTheScrollPending",
+     [](TextScreen& s) { s = numbered_screen(); },
+     [](TextScreen& s) { s.write_text(std::string(75, 'x')); },
+     {cells(24, 6, 80)}},
+    {"Clear",
+     [](TextScreen& s) { s.write_text("abc"); },
+     [](TextScreen& s) { s.clear_screen(); },
+     {ScreenChange{Kind::clear}}},
+};
+
+void PrintTo(const LogCase& c, std::ostream* os) { *os << c.name; }
+
+class TextScreenLog : public ::testing::TestWithParam<LogCase> {};
+
+TEST_P(TextScreenLog, LogsWhatChanged) {
+    TextScreen s;
+    GetParam().prepare(s);
+    const std::uint64_t before = s.change_count();
+    GetParam().change(s);
+    EXPECT_EQ(changes_since(s, before), GetParam().logged);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, TextScreenLog, ::testing::ValuesIn(LOG_CASES),
+                         [](const auto& param_info) { return std::string(param_info.param.name); });
+
+TEST(TextScreenLog, KeepsOnlyTheLatestChanges) {
+    TextScreen s;
+    for (std::size_t i = 0; i <= CHANGES_KEPT; ++i) s.write_text("a");
+    ASSERT_EQ(s.change_count(), CHANGES_KEPT + 1);
+    EXPECT_EQ(s.change(0), nullptr);
+    ASSERT_NE(s.change(1), nullptr);
+    // One change per write: the last one is of the cell after CHANGES_KEPT others.
+    const int row = 1 + static_cast<int>(CHANGES_KEPT) / SCREEN_COLUMNS;
+    const int column = 1 + static_cast<int>(CHANGES_KEPT) % SCREEN_COLUMNS;
+    EXPECT_EQ(*s.change(CHANGES_KEPT), cells(row, column, column));
+    EXPECT_EQ(s.change(CHANGES_KEPT + 1), nullptr);
 }
 
 }  // namespace

@@ -12,6 +12,8 @@
 #include <string>
 #include <system_error>
 
+#include "keys/key_decoder.hpp"
+
 namespace velorim {
 namespace {
 
@@ -107,6 +109,18 @@ void set_action(int signal_number, void (*handler)(int), struct sigaction* previ
     ::sigaction(signal_number, &action, previous);
 }
 
+// Right after the raw modes are set: how many bytes the line discipline
+// already holds, read under the modes found.
+TypedBeforeStart queued_at_start(int fd, const termios& found) {
+    int queued = 0;
+    if (::ioctl(fd, FIONREAD, &queued) != 0 || queued <= 0) return {};
+    const bool cr_dropped = (found.c_iflag & IGNCR) != 0;
+    const bool cr_turned = (found.c_iflag & ICRNL) != 0 && !cr_dropped;
+    const bool lf_turned = (found.c_iflag & INLCR) != 0;
+    return TypedBeforeStart{static_cast<std::size_t>(queued), cr_turned,
+                            lf_turned && (cr_turned || cr_dropped)};
+}
+
 bool ignored_at_start(int signal_number) {
     struct sigaction current {};
     ::sigaction(signal_number, nullptr, &current);
@@ -199,6 +213,7 @@ void Terminal::take() {
         signal_state.exists = false;
         throw std::system_error(error, std::generic_category(), "setting the terminal modes");
     }
+    if (setup_.raw_input) typed_before_start_ = queued_at_start(modes_fd_, saved_);
     if (setup_.drive_screen) write_all(SETUP_SEQUENCES);
 }
 
@@ -262,23 +277,19 @@ bool Terminal::write_all(std::string_view bytes) {
     return !gone_;
 }
 
-bool Terminal::hung_up() {
-    if (!gone_ && line_hung_up(setup_.output_fd)) gone_ = true;
-    return gone_;
-}
+bool Terminal::hung_up() const { return line_hung_up(setup_.output_fd); }
 
 std::uint8_t Terminal::erase_char() const {
-    constexpr std::uint8_t DEL = 127;
-    if (!setup_.raw_input || saved_.c_cc[VERASE] == _POSIX_VDISABLE) return DEL;
+    if (!setup_.raw_input || saved_.c_cc[VERASE] == _POSIX_VDISABLE) return DEFAULT_ERASE;
     return static_cast<std::uint8_t>(saved_.c_cc[VERASE]);
 }
 
-WindowSize Terminal::size() const {
+TerminalSize Terminal::size() const {
     winsize window{};
     const int fd = setup_.drive_screen ? setup_.output_fd : setup_.input_fd;
     if (::ioctl(fd, TIOCGWINSZ, &window) == 0 && window.ws_row > 0 && window.ws_col > 0)
-        return WindowSize{window.ws_row, window.ws_col};
-    return WindowSize{};
+        return TerminalSize{window.ws_row, window.ws_col};
+    return TerminalSize{};
 }
 
 }  // namespace velorim

@@ -22,8 +22,11 @@
 #include <signal.h>
 #include <termios.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
+
+#include "screen/terminal_size.hpp"
 
 namespace velorim {
 
@@ -36,9 +39,13 @@ struct TerminalSetup {
     bool drive_screen = true;  // output_fd is the tty the screen is drawn on
 };
 
-struct WindowSize {
-    int rows = 25;
-    int columns = 80;
+// The bytes already queued on the tty when the raw modes were set: the line
+// discipline took them in under the modes found at start, which may have
+// turned every CR typed into an LF (ICRNL) or every LF into a CR (INLCR).
+struct TypedBeforeStart {
+    std::size_t bytes = 0;
+    bool line_feed_was_return = false;  // ICRNL (and not IGNCR): an LF among them was typed as Enter
+    bool return_was_line_feed = false;  // INLCR, with typed CRs turned or dropped: a CR was typed as LF
 };
 
 // Flags raised by signals since the last take_events().
@@ -59,19 +66,20 @@ public:
     Terminal(const Terminal&) = delete;
     Terminal& operator=(const Terminal&) = delete;
 
-    // The erase character of the modes found at start (VERASE), 127 when the
-    // input is no tty or has none.
+    // The erase character of the modes found at start (VERASE),
+    // DEFAULT_ERASE when the input is no tty or has none.
     std::uint8_t erase_char() const;
     // The size of the output tty now (TIOCGWINSZ); 80 x 25 when it is unknown.
-    WindowSize size() const;
-    bool drives_screen() const { return setup_.drive_screen; }
+    TerminalSize size() const;
+    // What was typed before the raw modes were set, and how it was read.
+    const TypedBeforeStart& typed_before_start() const { return typed_before_start_; }
 
     // Sends all bytes in one write where the system allows it. False, and
     // nothing written, once the terminal is gone.
     bool write_all(std::string_view bytes);
     bool gone() const { return gone_; }
-    // True (and gone from then on) when the output line has hung up.
-    bool hung_up();
+    // The output line has hung up (asks the line; changes nothing).
+    bool hung_up() const;
 
     // The signal mask to wait for keys under: SIGWINCH, SIGTSTP and SIGCONT
     // come through only there.
@@ -98,6 +106,7 @@ private:
     termios raw_{};
     bool taken_ = false;
     bool gone_ = false;
+    TypedBeforeStart typed_before_start_;
     sigset_t old_mask_{};
     sigset_t wait_mask_{};
 };

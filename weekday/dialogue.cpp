@@ -4,23 +4,36 @@
 // year and the choice, each overwritten by its next entry.
 #include "weekday/dialogue.hpp"
 
+#include <array>
+#include <optional>
+#include <span>
+
 #include "console/numeric_entry.hpp"
+#include "weekday/texts.hpp"
 #include "weekday/weekday_answer.hpp"
 
 namespace velorim {
 namespace {
 
-void show_closing_question(Console& console) { show_lines(console, CLOSING_QUESTION); }
+// Each text as a Line; an empty text is an Empty line.
+void show_lines(Console& console, std::span<const Text> lines) {
+    for (const Text line : lines) {
+        console.print_text(line);
+        console.end_line();
+    }
+}
 
 void question_cycle(Console& console) {
     console.clear_screen();
     const Real year = input_number(console, YEAR_PROMPT, YEAR_ENTRY_POSITION);
-    if (year_in_range(year)) {
-        answer_weekday(console, year);
+    // A year in range that is in no calendar group gets no answer either.
+    const std::optional<Text> answer = year_in_range(year) ? answer_weekday(console, year) : std::nullopt;
+    if (answer) {
+        show_lines(console, std::array{*answer});
     } else {
-        show_refusal(console);
+        show_lines(console, REFUSAL_LINES);
     }
-    show_closing_question(console);
+    show_lines(console, CLOSING_QUESTION);
 }
 
 // Asks until the choice is 1 (returns) or 2 (ends the program).
@@ -40,15 +53,6 @@ bool year_in_range(Real year) {
     if (year > static_cast<Real>(YEAR_MAX)) return false;
     return !(year < static_cast<Real>(YEAR_MIN));
 }
-
-void show_lines(Console& console, std::span<const Text> lines) {
-    for (const Text line : lines) {
-        console.print_text(line);
-        console.end_line();
-    }
-}
-
-void show_refusal(Console& console) { show_lines(console, REFUSAL_LINES); }
 
 void run_dialogue(Console& console) {
     console.clear_screen();

@@ -1,10 +1,37 @@
 // SPDX-License-Identifier: MIT
-// The program: take the console, run the dialogue, return its exit status.
-// The command line is ignored.
+// The program: answer --help or --version if asked, otherwise take the
+// console, run the dialogue and return its exit status. Every other argument
+// is ignored.
+#include <cstdio>
+#include <span>
+#include <string_view>
+
 #include "console/program.hpp"
+#include "weekday/command_line.hpp"
 #include "weekday/dialogue.hpp"
 
-int main() {
+namespace {
+
+// The text on standard output; EXIT_OUTPUT_LOST and a line on standard
+// error when it cannot be written.
+int print(std::string_view text) {
+    const bool written = std::fwrite(text.data(), 1, text.size(), stdout) == text.size();
+    if (std::fflush(stdout) == 0 && written) return 0;
+    std::fputs("velorim : l'écriture sur la sortie standard a échoué\n", stderr);
+    return velorim::EXIT_OUTPUT_LOST;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    switch (velorim::read_command_line(std::span<const char* const>(argv, static_cast<std::size_t>(argc)))) {
+        case velorim::CommandLineRequest::HELP:
+            return print(velorim::help_text());
+        case velorim::CommandLineRequest::VERSION:
+            return print(velorim::version_text());
+        case velorim::CommandLineRequest::DIALOGUE:
+            break;
+    }
     return velorim::run_on_console([](velorim::Console& console) {
         console.start_console();
         velorim::run_dialogue(console);

@@ -3,7 +3,7 @@
 #include "weekday/weekday_answer.hpp"
 
 #include "console/numeric_entry.hpp"
-#include "weekday/dialogue.hpp"
+#include "weekday/texts.hpp"
 #include "weekday/weekday_tables.hpp"
 
 namespace velorim {
@@ -19,16 +19,12 @@ MonthOffset ask_month_offset(Console& console, int group) {
 
 }  // namespace
 
-void answer_weekday(Console& console, Real year) {
+std::optional<Text> answer_weekday(Console& console, Real year) {
     const std::optional<int> group = find_calendar_group(year);
-    if (!group) {
-        show_refusal(console);
-        return;
-    }
+    if (!group) return std::nullopt;
     const MonthOffset offset = ask_month_offset(console, *group);
     const Real day = input_number(console, DAY_PROMPT, DAY_ENTRY_POSITION);
-    const std::optional<Text> name = weekday_for_day(day, offset);
-    show_lines(console, std::array{name.value_or(NO_WEEKDAY)});
+    return weekday_for_day(day, offset).value_or(NO_WEEKDAY);
 }
 
 }  // namespace velorim

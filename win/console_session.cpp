@@ -15,7 +15,6 @@ static_assert(sizeof(wchar_t) == sizeof(char16_t), "the console's text is UTF-16
 
 constexpr std::size_t EVENTS_AT_ONCE = 64;
 constexpr DWORD BYTES_AT_ONCE = 256;
-constexpr std::uint8_t DEFAULT_ERASE = 127;
 constexpr DWORD DEFAULT_CURSOR_SIZE = 25;  // per cent of the cell
 
 // The session the control handler speaks to. The handler runs on a thread of
@@ -102,7 +101,7 @@ void ConsoleSession::take_output() {
     const SMALL_RECT shown = window();
     renderer_ = Renderer(TerminalSize{shown.Bottom - shown.Top + 1, shown.Right - shown.Left + 1},
                          TerminalCapabilities{false, true});
-    renderer_.cursor_hidden();
+    renderer_.note_cursor_hidden();
     show_cursor(false);
 }
 
@@ -241,7 +240,7 @@ void ConsoleSession::finish(const TextScreen& screen) {
     if (plain_) return plain_->finish(screen);
     if (nothing_to_show(screen)) return;
     if (drawing_ == Drawing::virtual_terminal) {
-        write_sequences(renderer_.render_last(screen) + renderer_.end_position(screen));
+        write_sequences(renderer_.final_frame(screen));
     } else {
         draw_cells(screen);
         place_cursor(screen);

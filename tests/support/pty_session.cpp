@@ -154,6 +154,16 @@ bool drain(int fd, std::string& into, VTermScreen* screen) {
     }
 }
 
+// Typed on the terminal, then waited for until the line discipline holds a
+// whole line of it (the bytes typed end with Enter).
+void type_before_start(int master, int slave, std::string_view bytes) {
+    if (::write(master, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()))
+        fail("typing before the start");
+    pollfd entry{slave, POLLIN, 0};
+    if (::poll(&entry, 1, static_cast<int>(PTY_TIMEOUT.count())) != 1)
+        throw std::runtime_error("the line typed before the start did not arrive");
+}
+
 void set_nonblocking(int fd) { ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK); }
 
 }  // namespace
@@ -166,6 +176,7 @@ PtySession::PtySession(const std::string& program, PtyOptions options)
     int slave = -1;
     if (::openpty(&master_, &slave, nullptr, nullptr, &size) != 0) fail("openpty");
     ::tcgetattr(master_, &modes_at_start_);
+    if (!options.typed_before_start.empty()) type_before_start(master_, slave, options.typed_before_start);
 
     int report[2];
     if (::pipe2(report, O_CLOEXEC) != 0) fail("pipe");

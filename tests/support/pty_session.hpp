@@ -30,8 +30,6 @@ using namespace std::chrono_literals;
 inline constexpr std::chrono::milliseconds PTY_TIMEOUT = 20s;
 
 struct PtyOptions {
-    // Given to the program after its name (a launcher's program, for one).
-    std::vector<std::string> arguments;
     int rows = 25;
     int columns = 80;
     // NAME=value settings put into the program's environment.
@@ -42,6 +40,12 @@ struct PtyOptions {
     std::optional<std::string> piped_input;
     // When set, standard output is a pipe, read into piped_output().
     bool piped_output = false;
+    // Typed before the program starts, under the terminal's first modes
+    // (canonical, with echo and ICRNL), and taken in by the line discipline
+    // before the program is started.
+    std::string typed_before_start;
+    // The arguments after the program's name.
+    std::vector<std::string> arguments;
 };
 
 // How the program ended: its exit status, or the signal that ended it.

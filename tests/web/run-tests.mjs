@@ -1,0 +1,261 @@
+// SPDX-License-Identifier: MIT
+// The browser edition in headless Chromium: every dialogue case typed as
+// real key events, the key table, a phone's keyboard, a paste, the glyphs and
+// the start again, on the page opened from disk and from a local server.
+//
+//   node run-tests.mjs build/web/velorim.html [screenshot.png]
+import { after, before, describe, test } from 'node:test';
+import assert from 'node:assert/strict';
+import { dirname, join, resolve } from 'node:path';
+import {
+  COLUMNS, ROWS, character_event, here, launch, page_locations, press, read_cases, read_key_table,
+  read_screen, serve, settle,
+} from './support.mjs';
+
+const html = resolve(process.argv[2] || join(here, '../../build/web/velorim.html'));
+const screenshot = process.argv[3] ? resolve(process.argv[3]) : null;
+const cases = read_cases(join(here, '../dialogue'));
+const key_table = read_key_table(join(here, '../keyboard_events.table'));
+
+let browser;
+let served;
+before(async () => {
+  browser = await launch();
+  served = await serve(dirname(html));
+});
+after(async () => {
+  await browser?.close();
+  served?.server.close();
+});
+
+async function open(location, options = {}) {
+  const context = await browser.newContext(options);
+  const page = await context.newPage();
+  const errors = [];
+  page.on('pageerror', (error) => errors.push(error.message));
+  page.on('requestfailed', (request) => errors.push(`failed request ${request.url()}`));
+  await page.goto(location);
+  const cdp = await context.newCDPSession(page);
+  await settle(page);
+  return { page, cdp, errors, context };
+}
+
+async function type(cdp, events) {
+  for (const event of events) await press(cdp, event);
+}
+
+// Key events dispatched in one task, so that all are queued before the
+// program takes the first.
+function type_ahead(page, events) {
+  return page.evaluate((all) => {
+    const target = document.getElementById('keyboard');
+    for (const e of all) {
+      target.dispatchEvent(new KeyboardEvent('keydown', {
+        code: e.code, key: e.key, shiftKey: !!e.shift, ctrlKey: !!e.ctrl, altKey: !!e.alt,
+        bubbles: true, cancelable: true,
+      }));
+    }
+  }, events);
+}
+
+function check_rows(actual, expected_rows, name) {
+  for (let r = 0; r < ROWS; ++r) {
+    assert.equal(actual.rows[r].length, COLUMNS, `${name}: row ${r + 1} has ${COLUMNS} glyphs`);
+    assert.equal(actual.rows[r].trimEnd(), expected_rows[r] ?? '', `${name}: row ${r + 1}`);
+  }
+  assert.equal(actual.elements, ROWS, `${name}: the rows hold text only`);
+}
+
+for (const where of ['disk', 'server']) {
+  describe(`the page from ${where}`, () => {
+    const location = () => (where === 'disk' ? page_locations(html).disk : served.url + page_locations(html).server);
+
+    // One by one as trusted key events, each after the program has taken
+    // the one before (keys meant to stay unread at the end are not typed:
+    // after the end a key starts the program again); and all at once, queued
+    // before the program takes the first, as a fast typist would.
+    for (const c of cases) {
+      for (const burst of [false, true]) {
+        test(`${c.name}, ${burst ? 'typed ahead' : 'typed'}`, async () => {
+          const { page, cdp, errors, context } = await open(location());
+          if (burst) await type_ahead(page, c.keys);
+          else await type(cdp, c.keys.slice(0, c.keys.length - (c.left ?? 0)));
+          if (c.waits) await settle(page, { keys_read: c.keys.length });
+          else await settle(page, { ended: true });
+          const seen = await read_screen(page);
+          check_rows(seen, c.screen, c.name);
+          if (c.cursor) {
+            assert.equal(seen.cursorRow, c.cursor.row, 'cursor row');
+            assert.equal(seen.cursorColumn, c.cursor.column, 'cursor column');
+            if (c.cursor.visible) assert.equal(seen.cursorVisible, c.cursor.visible, 'cursor shown');
+          }
+          assert.equal(seen.drawnCursor.shown, seen.cursorVisible === 'true', 'the cursor drawn only while shown');
+          if (seen.drawnCursor.shown) {
+            assert.deepEqual([seen.drawnCursor.row, seen.drawnCursor.column],
+              [Number(seen.cursorRow), Number(seen.cursorColumn)], 'the cursor drawn in its cell');
+          }
+          assert.equal(seen.ended, c.waits ? 'false' : 'true', 'the end');
+          if (!c.waits && c.status !== undefined) assert.equal(seen.exitStatus, String(c.status), 'exit status');
+          if (!c.waits && burst && c.left !== undefined) assert.equal(seen.keysLeft, String(c.left), 'keys left');
+          if (where === 'disk' && !burst && c.name === 'accepted_1999_12_25' && screenshot) {
+            await page.screenshot({ path: screenshot, fullPage: true });
+          }
+          assert.deepEqual(errors, [], 'no page error, no request');
+          await context.close();
+        });
+      }
+    }
+
+    test('the key table, as key events, with nothing scrolled and the page kept', async () => {
+      const { page, cdp, errors, context } = await open(location());
+      await page.evaluate(() => {
+        window.stillHere = true;
+        // After the page's own handler: was the browser's action cancelled?
+        window.keydowns = [];
+        window.addEventListener('keydown', (e) => window.keydowns.push([e.code, e.key, e.defaultPrevented]));
+      });
+      const sentinel = character_event('z');
+      for (const row of key_table) {
+        if (row.event.alt_graph) continue;  // DevTools input cannot hold AltGr
+        const before = Number((await read_screen(page)).keysRead || 0);
+        await press(cdp, row.event);
+        if (row.expected === null) await press(cdp, sentinel);
+        await settle(page, { keys_read: before + 1 });
+        const seen = await read_screen(page);
+        assert.equal(Number(seen.keysRead), before + 1, `line ${row.line}: one key read`);
+        assert.equal(seen.lastKey, row.expected ?? '7A 2C', `line ${row.line}: ${row.event.code} ${row.event.key}`);
+      }
+      assert.deepEqual(await page.evaluate(() => [window.stillHere, window.scrollX, window.scrollY]), [true, 0, 0]);
+      // Every key but a dead key (whose character comes with the next key)
+      // is taken from the browser: nothing scrolls, reloads or moves focus.
+      const seen_keydowns = await page.evaluate(() => window.keydowns);
+      assert.ok(seen_keydowns.length >= key_table.length - 2, 'every key event seen');
+      assert.deepEqual(seen_keydowns.filter(([, key, prevented]) => !prevented && key !== 'Dead'), []);
+      assert.deepEqual(errors, []);
+      await context.close();
+    });
+
+    test('a phone in portrait: all 80 columns, a tap, the on-screen keyboard', async () => {
+      const phone = { viewport: { width: 390, height: 844 }, isMobile: true, hasTouch: true, deviceScaleFactor: 3 };
+      const { page, cdp, errors, context } = await open(location(), phone);
+      const fits = await page.evaluate(() => {
+        const row = document.querySelector('#screen > div');
+        return row.getBoundingClientRect().right <= document.documentElement.clientWidth + 0.5 &&
+          row.scrollWidth <= row.clientWidth + 1;
+      });
+      assert.ok(fits, 'the 80 columns fit the width');
+      await page.$eval('#keyboard', (k) => k.blur());
+      await page.tap('#display');
+      assert.equal(await page.evaluate(() => document.activeElement.id), 'keyboard', 'a tap focuses the keyboard');
+      // The banner's key, then a year typed and mended on the on-screen keyboard.
+      await cdp.send('Input.insertText', { text: 'x' });
+      await cdp.send('Input.insertText', { text: '19998' });
+      await page.$eval('#keyboard', (k) => k.dispatchEvent(
+        new InputEvent('beforeinput', { inputType: 'deleteContentBackward', cancelable: true, bubbles: true })));
+      await page.$eval('#keyboard', (k) => k.dispatchEvent(
+        new InputEvent('beforeinput', { inputType: 'insertLineBreak', cancelable: true, bubbles: true })));
+      // The month through an input method's composition, given when it ends.
+      await cdp.send('Input.imeSetComposition', { text: '1', selectionStart: 1, selectionEnd: 1 });
+      await cdp.send('Input.imeSetComposition', { text: '12', selectionStart: 2, selectionEnd: 2 });
+      await cdp.send('Input.insertText', { text: '12' });
+      await settle(page, { keys_read: 10 });
+      const seen = await read_screen(page);
+      assert.equal(seen.keysRead, '10', 'x, 19998, Backspace, Enter, 12: each once');
+      assert.equal(seen.rows[0].trimEnd(), 'année? 1999');
+      assert.equal(seen.rows[1].trimEnd(), 'mois? 12');
+      // A screen reader hears the new row; the page speaks French.
+      assert.equal(await page.textContent('#announce'), 'mois? 12');
+      assert.equal(await page.getAttribute('html', 'lang'), 'fr');
+      assert.deepEqual(errors, []);
+      await context.close();
+    });
+
+    test('a paste is typed in order, and stays text', async () => {
+      const { page, cdp, errors, context } = await open(location());
+      await context.grantPermissions(['clipboard-read', 'clipboard-write']);
+      await page.$eval('#keyboard', (k) => k.focus());
+      // Ctrl+V as a user presses it: the browser pastes the clipboard.
+      const paste = async (text) => {
+        await page.evaluate((t) => navigator.clipboard.writeText(t), text);
+        await press(cdp, { code: 'KeyV', key: 'v', ctrl: true });
+      };
+      await paste('x<b>1</b>');
+      await settle(page, { keys_read: 9 });
+      const typed = await read_screen(page);
+      assert.equal(typed.rows[0].trimEnd(), 'année? <b>1</b>');
+      assert.equal(typed.elements, ROWS, 'the rows hold text only');
+      await paste('\r\n1\r\n1999\n12\n25\n2\n');
+      await settle(page, { ended: true });
+      const seen = await read_screen(page);
+      assert.deepEqual(seen.rows.slice(0, 4).map((row) => row.trimEnd()),
+        ['année? 1999', 'mois? 12', 'jour? 25', 'samedi']);
+      assert.deepEqual(errors, []);
+      await context.close();
+    });
+
+    test('the end offers to start again, and a key does', async () => {
+      const { page, cdp, errors, context } = await open(location());
+      await type(cdp, [...'x2037'].map(character_event));
+      await press(cdp, { code: 'Enter', key: 'Enter' });
+      await press(cdp, character_event('2'));
+      await press(cdp, { code: 'Enter', key: 'Enter' });
+      await settle(page, { ended: true });
+      const note = await page.textContent('#note');
+      assert.match(note, /recommencer/);
+      await press(cdp, { code: 'Space', key: ' ' });
+      await page.waitForFunction(() => document.getElementById('screen').dataset.ended === 'false');
+      await settle(page);
+      const seen = await read_screen(page);
+      assert.match(seen.rows[2], /VOTRE JOUR DE NAISSANCE/);
+      assert.deepEqual(errors, []);
+      await context.close();
+    });
+  });
+}
+
+test('every one of the 256 glyphs is drawn with a visible shape, one cell wide', async () => {
+  const { page, context } = await open(page_locations(html).disk);
+  const faults = await page.evaluate(() => {
+    const display = document.getElementById('display');
+    const style = getComputedStyle(display);
+    const size = 32;
+    const font = `${size}px ${style.fontFamily}`;
+    const canvas = document.createElement('canvas');
+    canvas.width = size * 2;
+    canvas.height = size * 2;
+    const g = canvas.getContext('2d', { willReadFrequently: true });
+    g.font = font;
+    const cell = g.measureText('M').width;
+    const shape = (text) => {
+      g.fillStyle = '#000';
+      g.fillRect(0, 0, canvas.width, canvas.height);
+      g.fillStyle = '#fff';
+      g.textBaseline = 'top';
+      g.fillText(text, size / 2, size / 2);
+      const pixels = g.getImageData(0, 0, canvas.width, canvas.height).data;
+      let lit = 0;
+      let signature = '';
+      for (let i = 0; i < pixels.length; i += 4) {
+        if (pixels[i] > 64) ++lit;
+        signature += pixels[i] > 64 ? '1' : '0';
+      }
+      return { lit, signature };
+    };
+    const missing = shape('\u{10FFFD}').signature;  // a code point no font has
+    const glyphs = [...document.getElementById('screen').dataset.glyphs];
+    const out = [];
+    glyphs.forEach((glyph, code) => {
+      // 00h, 20h and FFh (a no-break space) are the blanks of code page 437.
+      const blank = code === 0x00 || code === 0x20 || code === 0xff;
+      const drawn = shape(glyph);
+      const width = g.measureText(glyph).width;
+      if (blank && drawn.lit !== 0) out.push(`${code.toString(16)}: a blank with a shape`);
+      if (!blank && drawn.lit === 0) out.push(`${code.toString(16)}: nothing drawn`);
+      if (!blank && drawn.signature === missing) out.push(`${code.toString(16)}: the missing-glyph box`);
+      if (Math.abs(width - cell) > 0.5) out.push(`${code.toString(16)}: ${width} wide, not ${cell}`);
+    });
+    return out;
+  });
+  assert.deepEqual(faults, []);
+  await context.close();
+});

@@ -1,0 +1,74 @@
+// SPDX-License-Identifier: MIT
+// Keys from the bytes of a file descriptor: the terminal, or standard input
+// when it is a pipe or a file. The part of a session that reads and decodes;
+// the session alone decides when to wait and what to do when a signal comes.
+//
+// Bytes are read in chunks as they come and decoded; keys decoded but not yet
+// asked for stay queued, as in the PC's keyboard buffer. Only while the
+// decoder holds an incomplete key (a lone ESC, half a sequence) does the
+// reader wait with a time limit, ESC_WAIT: bytes that come within it belong
+// to the same key, and when it passes with nothing new the key is settled as
+// what has come. A signal that interrupts that wait does not restart it: the
+// next wait lasts for the time that was left. Without a terminal nothing is
+// ever waited for: an incomplete key is settled only at the end of the input.
+//
+// The end of the input, a hang-up and a read error all end the keys: the
+// reader answers nothing from then on, without touching the descriptor again.
+#pragma once
+
+#include <signal.h>
+
+#include <chrono>
+#include <optional>
+#include <string_view>
+
+#include "keys/key_decoder.hpp"
+#include "tty/terminal.hpp"
+
+namespace velorim {
+
+// Long enough for a sequence split over an ssh link, short enough that Esc
+// never feels slow.
+inline constexpr std::chrono::milliseconds ESC_WAIT{40};
+
+using WaitClock = std::chrono::steady_clock;
+
+enum class Readiness { ready, timed_out, interrupted, ended };
+
+// Waits until fd has bytes to read or has hung up, until the deadline if
+// there is one. With a mask, that signal mask is in force while waiting and
+// only then, atomically (ppoll, or pselect where the system has no ppoll).
+Readiness wait_readable(int fd, std::optional<WaitClock::time_point> deadline, const sigset_t* mask);
+
+// The bytes that were typed before the program took the terminal, as they
+// were typed: the first `typed.bytes` bytes of the input, with the CR/LF
+// turns of the modes found at start undone.
+void undo_start_translation(char* bytes, std::size_t count, const TypedBeforeStart& typed);
+
+class KeyReader {
+public:
+    KeyReader(int fd, KeyDecoderOptions options, TypedBeforeStart typed = {});
+
+    // The next key decoded and not yet taken, if any.
+    std::optional<KeyStroke> take() { return decoder_.next(expired_ || ended_); }
+    // No key will come again.
+    bool ended() const { return ended_; }
+
+    // One wait for bytes under the mask (none: as the mask stands), then one
+    // read of what has come. False when a signal interrupted it: the caller
+    // handles the signal's event and comes back.
+    bool wait_and_read(const sigset_t* mask);
+
+private:
+    bool read_chunk();
+
+    int fd_;
+    bool plain_;
+    KeyDecoder decoder_;
+    TypedBeforeStart typed_;  // .bytes counts down as they are read
+    bool ended_ = false;
+    bool expired_ = false;  // the ESC wait passed with nothing new: settle what is buffered
+    std::optional<WaitClock::time_point> deadline_;  // of the ESC wait under way
+};
+
+}  // namespace velorim

@@ -1,0 +1,21 @@
+// SPDX-License-Identifier: MIT
+#include "tty/plain_session.hpp"
+
+namespace velorim {
+
+PlainSession::PlainSession(int input_fd, int output_fd)
+    : keys_(input_fd, KeyDecoderOptions{DEFAULT_ERASE, true}),
+      text_([this, output_fd](std::string_view bytes) {
+          if (!lost_) lost_ = !write_all_to(output_fd, bytes);
+      }) {}
+
+std::optional<KeyStroke> PlainSession::next_key() {
+    for (;;) {
+        if (lost_) return std::nullopt;
+        if (std::optional<KeyStroke> key = keys_.take()) return key;
+        if (keys_.ended()) return std::nullopt;
+        (void)keys_.wait_and_read(nullptr);  // no signal is handled here: an interrupted wait is waited again
+    }
+}
+
+}  // namespace velorim
