@@ -2,8 +2,6 @@
 // Screens as plain text: see plain_output.hpp.
 #include "console/plain_output.hpp"
 
-#include "screen/cp437.hpp"
-
 namespace velorim {
 
 namespace {
@@ -18,13 +16,13 @@ int row_length(const TextScreen::Row& row) {
 }
 
 // The screen as it is written: nothing for a blank screen.
-void append_screen_text(const TextScreen& screen, std::string& text) {
+void append_screen_text(const TextScreen& screen, const Charset& charset, std::string& text) {
     int last_row = SCREEN_ROWS;
     while (last_row > 0 && row_length(screen.row(last_row)) == 0) --last_row;
     for (int r = 1; r <= last_row; ++r) {
         const TextScreen::Row& row = screen.row(r);
         const int length = row_length(row);
-        for (int c = 0; c < length; ++c) text += glyph_utf8(row[c].code);
+        for (int c = 0; c < length; ++c) text += charset.glyph(row[c].code);
         text += '\n';
     }
 }
@@ -35,7 +33,8 @@ void PlainDisplay::write_screen(const TextScreen& screen) {
     text_.clear();
     if (written_) text_ += "\f\n";
     const std::size_t start = text_.size();
-    append_screen_text(screen, text_);
+    static const Charset UTF8;
+    append_screen_text(screen, charset_ != nullptr ? *charset_ : UTF8, text_);
     if (text_.size() == start) return;
     sink_(text_);
     written_ = true;

@@ -1,10 +1,11 @@
 // SPDX-License-Identifier: MIT
-// The display for when standard output is not a terminal (or the terminal
-// cannot be driven): no control sequence at all, only the screens as plain
-// UTF-8 text. A screen is written when it is about to be cleared and the last
-// one at the end: its rows from the first to the last one that is not blank,
-// each without its trailing blanks and ended by a line feed. A line holding a
-// form feed stands between two written screens; a blank screen writes nothing.
+// The display for when standard output is not a terminal (a pipe, a file):
+// no control sequence at all, only the screens as plain text, UTF-8 or the
+// locale's 8-bit set. A screen is written when it is about to be cleared and
+// the last one at the end: its rows from the first to the last one that is
+// not blank, each without its trailing blanks and ended by a line feed. A
+// line holding a form feed stands between two written screens; a blank
+// screen writes nothing.
 #pragma once
 
 #include <functional>
@@ -13,6 +14,7 @@
 #include <utility>
 
 #include "console/console.hpp"
+#include "screen/charset.hpp"
 
 namespace velorim {
 
@@ -20,7 +22,10 @@ class PlainDisplay : public Display {
 public:
     using Sink = std::function<void(std::string_view)>;
 
-    explicit PlainDisplay(Sink sink) : sink_(std::move(sink)) {}
+    // The text goes out in charset, UTF-8 when there is none; it outlives the
+    // display.
+    explicit PlainDisplay(Sink sink, const Charset* charset = nullptr)
+        : sink_(std::move(sink)), charset_(charset) {}
 
     void update(const TextScreen&) override {}
     void before_clear(const TextScreen& screen) override { write_screen(screen); }
@@ -30,6 +35,7 @@ private:
     void write_screen(const TextScreen& screen);
 
     Sink sink_;
+    const Charset* charset_;
     std::string text_;  // kept from screen to screen: nothing is allocated per question
     bool written_ = false;
 };

@@ -2,7 +2,7 @@
 // The terminal's input bytes as PC key presses.
 //
 // A terminal sends a key as one byte (a character or a control code), as a
-// UTF-8 character, or as an escape sequence (ESC [ ... final, ESC O x, and the
+// UTF-8 character (or one byte of its 8-bit set), or as an escape sequence (ESC [ ... final, ESC O x, and the
 // Linux console's ESC [ [ x); Alt comes as an ESC in front of the key. The
 // decoder turns that stream into the KeyStrokes the PC keyboard BIOS would
 // give: the code page 437 character code and the scan code of the key, or
@@ -29,6 +29,7 @@
 #include <string_view>
 
 #include "keys/key_stroke.hpp"
+#include "screen/charset.hpp"
 
 namespace velorim {
 
@@ -38,6 +39,9 @@ inline constexpr std::uint8_t DEFAULT_ERASE = 127;
 struct KeyDecoderOptions {
     std::uint8_t erase = DEFAULT_ERASE;  // the terminal's erase character (termios VERASE)
     bool plain_input = false;            // bytes from a pipe or a file, not a terminal
+    // The character set typed characters come in, none for UTF-8; it outlives
+    // the decoder. In an 8-bit set each byte from 80h up is one character.
+    const Charset* charset = nullptr;
 };
 
 class KeyDecoder {

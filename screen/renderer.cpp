@@ -35,15 +35,23 @@ constexpr std::uint8_t shown_code(std::uint8_t code) { return code == 0 ? BLANK 
 // Codes 20h to 7Eh are their ASCII characters.
 constexpr bool is_ascii(std::uint8_t code) { return code >= 0x20 && code < 0x7F; }
 
-void append_glyph(std::string& out, std::uint8_t code) {
+// A glyph in the terminal's character set: UTF-8 when there is none. ASCII is
+// the same in every set.
+std::string_view glyph_in(const Charset* charset, std::uint8_t code) {
+    return charset != nullptr ? charset->glyph(code) : glyph_utf8(code);
+}
+
+void append_glyph(std::string& out, std::uint8_t code, const Charset* charset) {
     if (is_ascii(code)) {
         out += static_cast<char>(code);
     } else {
-        out += glyph_utf8(code);
+        out += glyph_in(charset, code);
     }
 }
 
-std::size_t glyph_size(std::uint8_t code) { return is_ascii(code) ? 1 : glyph_utf8(code).size(); }
+std::size_t glyph_size(std::uint8_t code, const Charset* charset) {
+    return is_ascii(code) ? 1 : glyph_in(charset, code).size();
+}
 
 // Code 0 and the space both show as a blank cell.
 bool shows_blank(std::uint8_t code) { return shown_code(code) == BLANK; }
@@ -205,7 +213,7 @@ private:
 
 std::size_t Painter::rewrite_cost(int row, int from, int to, std::size_t limit) const {
     std::size_t cost = 0;
-    for (int c = from; c <= to && cost <= limit; ++c) cost += glyph_size(wanted(row, c));
+    for (int c = from; c <= to && cost <= limit; ++c) cost += glyph_size(wanted(row, c), caps_.charset);
     return cost;
 }
 
@@ -317,7 +325,7 @@ void Painter::move_to(Pen& pen, int column) {
             break;
     }
     for (int c = move.rewrite_from; c <= move.rewrite_to; ++c) {
-        append_glyph(bytes_, wanted(pen.row, c));
+        append_glyph(bytes_, wanted(pen.row, c), caps_.charset);
         pen.glyphs[c - 1] = wanted(pen.row, c);
     }
     pen.cursor_row = pen.row;
@@ -335,7 +343,7 @@ void Painter::write_cells(Pen& pen, int from, int to) {
         // nothing else.
         if (caps_.repeat && is_ascii(code))
             while (c + run <= to && shown_code(want[c + run - 1].code) == code) ++run;
-        append_glyph(bytes_, code);
+        append_glyph(bytes_, code, caps_.charset);
         if (run > 1) {
             if (csi_count_size(run - 1) < static_cast<std::size_t>(run - 1)) {
                 append_csi_count(bytes_, run - 1, 'b');
@@ -558,14 +566,15 @@ struct RowGlyphs {
     std::array<int, SCREEN_ROWS> last{};
 };
 
-RowGlyphs row_glyphs(const TextScreen& screen, int rows, int columns, const RowSpans& where) {
+RowGlyphs row_glyphs(const TextScreen& screen, int rows, int columns, const RowSpans& where,
+                     const Charset* charset) {
     RowGlyphs g;
     for (int r = rows; r >= 1; --r) {
         std::size_t bytes = 0;
         for (int c = where[r - 1].from; c <= std::min(columns, where[r - 1].to); ++c) {
             const std::uint8_t code = screen.cell(r, c).code;
             if (shows_blank(code)) continue;
-            bytes += glyph_size(code);
+            bytes += glyph_size(code, charset);
             g.last[r - 1] = c;
         }
         g.bytes_from[r - 1] = g.bytes_from[r] + bytes;
@@ -659,7 +668,7 @@ const std::string& Renderer::draw(const TextScreen& screen, CursorVisibility vis
         };
         constexpr int PLAIN = 0, ERASED = 1, ERASED_BELOW_ROW = 2, ERASED_BELOW_CURSOR = 27, SCROLLED = 28;
 
-        const RowGlyphs glyphs = row_glyphs(screen, rows, columns, glyph_rows);
+        const RowGlyphs glyphs = row_glyphs(screen, rows, columns, glyph_rows, caps_.charset);
         // Erasing first: the whole display, then every glyph written. Tried
         // first after a clear, where it is often the shortest, so that the
         // others give up early.
@@ -698,7 +707,8 @@ const std::string& Renderer::draw(const TextScreen& screen, CursorVisibility vis
             if (row > rows || column > columns) return;
             std::size_t at_least = plain_before[row - 1] + 3 + glyphs.bytes_from[row];
             for (int c = column; c <= columns; ++c)
-                if (!shows_blank(screen.cell(row, c).code)) at_least += glyph_size(screen.cell(row, c).code);
+                if (!shows_blank(screen.cell(row, c).code))
+                    at_least += glyph_size(screen.cell(row, c).code, caps_.charset);
             if (!beats_best(at_least, rank)) return;
             Painter p = start(rank);
             if (p.stale_from(row, column, changes.rows) < 2) return;

@@ -15,8 +15,9 @@
 // terminal's last column is written the cursor column counts as unknown.
 //
 // Every cell is drawn in the terminal's default colours (the console writes
-// attribute 7 only); cell codes go out as the UTF-8 of their code page 437
-// glyph, so no code ever reaches the terminal as a control function.
+// attribute 7 only); cell codes go out as their code page 437 glyph in the
+// terminal's character set (UTF-8 unless the capabilities name another), so
+// no code ever reaches the terminal as a control function.
 #pragma once
 
 #include <array>
@@ -24,6 +25,7 @@
 #include <optional>
 #include <string>
 
+#include "screen/charset.hpp"
 #include "screen/terminal_size.hpp"
 #include "screen/text_screen.hpp"
 
@@ -32,6 +34,8 @@ namespace velorim {
 struct TerminalCapabilities {
     bool repeat = false;     // REP (CSI n b) is known to work
     bool scroll_up = false;  // SU (CSI n S) is known to work (the Linux console lacks it)
+    // The terminal's character set, none for UTF-8; it outlives the renderer.
+    const Charset* charset = nullptr;
 };
 
 // What the terminal shows, as far as the renderer knows it. Cursor row or

@@ -399,8 +399,8 @@ TEST(PlainOutput, CrLfCountsAsOneEnter) {
         << result.output;
 }
 
-// TERM=dumb on a terminal: single keys in, plain text out (the last screen,
-// at the end), the modes given back.
+// TERM=dumb on a terminal: single keys in, text printed as a teletype prints
+// it, the modes given back.
 TEST(DumbTerminal, GetsPlainTextAndRawKeys) {
     PtyOptions options;
     options.environment = {"TERM=dumb"};

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "screen/charset.hpp"
 #include "screen/cp437.hpp"
 #include "support/text_screen_setup.hpp"
 #include "support/vterm_screen.hpp"
@@ -526,6 +527,25 @@ TEST(RendererBytes, HiddenCursorIsInPlaceForTheEnd) {
     screen.end_line();
     EXPECT_EQ(renderer.render(screen), "\n\n\r");
     EXPECT_EQ(renderer.end_position(screen), "");
+}
+
+// In an 8-bit set each glyph is its byte there, or "?"; the cost of a cell is
+// one byte, and only ASCII is repeated with REP.
+TEST(RendererBytes, GlyphsInAnEightBitSet) {
+    EightBitBytes bytes{};
+    for (std::size_t code = 0x20; code < 0x7F; ++code) bytes[code] = static_cast<std::uint8_t>(code);
+    bytes[0x82] = 0xE9;  // é
+    bytes[0xBC] = 0x9D;  // ╝ at a C1 control's byte: never written
+    const Charset latin = Charset::eight_bit(bytes);
+    Renderer renderer(TerminalSize{25, 80}, TerminalCapabilities{true, false, &latin});
+    renderer.note_cursor_hidden();
+    TextScreen screen;
+    screen.write_text(
+        "ann\x82"
+        "e\xBC\xBC\x82\x82\x82\x82\x82\x82----------");
+    EXPECT_EQ(renderer.render(screen),
+              "\x1b[m\x1b[r\x1b[2Jann\xE9"
+              "e??\xE9\xE9\xE9\xE9\xE9\xE9-\x1b[9b");
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include <regex>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tty/key_reader.hpp"
@@ -80,30 +81,87 @@ TEST_F(TerminalOnPty, TakesRawModesAndGivesBackTheModesFound) {
     expect_modes_found();
 }
 
-// Private modes (CSI ? n h / l) in the order they appear.
-std::vector<std::string> private_modes(const std::string& bytes) {
+// The modes the Terminal switches and switches back (CSI ? n h / l, and the
+// keypad's ESC = / ESC >) in the order they appear; DECOM (?6), which it only
+// puts right, is left out.
+std::vector<std::string> switched_modes(const std::string& bytes) {
     std::vector<std::string> modes;
-    const std::regex mode("\x1b\\[\\?([0-9]+)([hl])");
-    for (auto it = std::sregex_iterator(bytes.begin(), bytes.end(), mode); it != std::sregex_iterator(); ++it)
-        modes.push_back((*it)[1].str() + (*it)[2].str());
+    const std::regex mode("\x1b\\[\\?([0-9]+)([hl])|\x1b([=>])");
+    for (auto it = std::sregex_iterator(bytes.begin(), bytes.end(), mode); it != std::sregex_iterator();
+         ++it) {
+        const std::string found = (*it)[3].matched ? (*it)[3].str() : (*it)[1].str() + (*it)[2].str();
+        if (found != "6l") modes.push_back(found);
+    }
     return modes;
 }
 
-TEST_F(TerminalOnPty, UndoesEverySetupModeInReverseOrder) {
-    std::string setup;
-    {
-        const Terminal terminal(keys_and_screen(slave_));
-        setup = written();
+std::string undone(const std::string& mode) {
+    if (mode == "=") return ">";
+    if (mode == ">") return "=";
+    return mode.substr(0, mode.size() - 1) + (mode.back() == 'l' ? "h" : "l");
+}
+
+struct SetupCase {
+    const char* name;
+    bool keypad_application;
+    std::vector<std::string> switched;
+};
+
+class TerminalSetupSequences : public TerminalOnPty, public ::testing::WithParamInterface<SetupCase> {
+protected:
+    // What the Terminal writes when it takes the tty, and when it gives it back.
+    std::pair<std::string, std::string> setup_and_restore() {
+        std::string setup;
+        {
+            TerminalSetup both = keys_and_screen(slave_);
+            both.keypad_application = GetParam().keypad_application;
+            const Terminal terminal(both);
+            setup = written();
+        }
+        return {setup, written()};
     }
-    const std::string restore = written();
-    const std::vector<std::string> set = private_modes(setup);
-    ASSERT_FALSE(set.empty());
-    EXPECT_EQ(set.front(), "7l") << "autowrap off first";
-    std::vector<std::string> undone;
-    for (auto mode = set.rbegin(); mode != set.rend(); ++mode)
-        undone.push_back(mode->substr(0, mode->size() - 1) + (mode->back() == 'l' ? "h" : "l"));
-    EXPECT_EQ(private_modes(restore), undone);
-    EXPECT_NE(restore.find("\x1b[0m"), std::string::npos) << "default colours again";
+};
+
+TEST_P(TerminalSetupSequences, UndoesWhatItSwitchesInReverseOrder) {
+    const auto [setup, restore] = setup_and_restore();
+    const std::vector<std::string> set = switched_modes(setup);
+    EXPECT_EQ(set, GetParam().switched);
+    std::vector<std::string> back;
+    for (auto mode = set.rbegin(); mode != set.rend(); ++mode) back.push_back(undone(*mode));
+    EXPECT_EQ(switched_modes(restore), back);
+}
+
+// What an earlier program may have left set is put right at the start, before
+// anything is drawn; at the end the terminal is left as its user expects it:
+// insert mode off, no attributes, G0 (ASCII) in use. Origin mode is not sent
+// at the end: it would home the cursor.
+TEST_P(TerminalSetupSequences, PutsModesRightAtStartAndLeavesThemRightAtTheEnd) {
+    const auto [setup, restore] = setup_and_restore();
+    struct Named {
+        std::string_view bytes;
+        const char* name;
+    };
+    const Named SI{"\x0f", "SI"}, G0_ASCII{"\x1b(B", "SCS G0 ASCII"}, IRM_OFF{"\x1b[4l", "IRM reset"},
+        DECOM_OFF{"\x1b[?6l", "DECOM reset"}, SGR_0{"\x1b[0m", "SGR 0"};
+    for (const Named& sequence : {SI, G0_ASCII, IRM_OFF, DECOM_OFF, SGR_0})
+        EXPECT_NE(setup.find(sequence.bytes), std::string::npos) << "at start: " << sequence.name;
+    for (const Named& sequence : {SI, G0_ASCII, IRM_OFF, SGR_0})
+        EXPECT_NE(restore.find(sequence.bytes), std::string::npos) << "at the end: " << sequence.name;
+    EXPECT_EQ(restore.find("\x1b[?6"), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(Keypad, TerminalSetupSequences,
+                         ::testing::Values(SetupCase{"application", true, {"=", "7l", "25l"}},
+                                           SetupCase{"left_alone", false, {"7l", "25l"}}),
+                         [](const auto& test) { return std::string(test.param.name); });
+
+TEST(KeypadApplicationMode, IsForEveryTerminalButTheLinuxConsole) {
+    EXPECT_TRUE(wants_keypad_application("xterm-256color"));
+    EXPECT_TRUE(wants_keypad_application("tmux-256color"));
+    EXPECT_TRUE(wants_keypad_application("screen"));
+    EXPECT_TRUE(wants_keypad_application(""));
+    EXPECT_FALSE(wants_keypad_application("linux"));
+    EXPECT_FALSE(wants_keypad_application("linux-16color"));
 }
 
 TEST_F(TerminalOnPty, GivesBackOnceAndWritesWhatComesLastFirst) {

@@ -3,11 +3,13 @@
 
 namespace velorim {
 
-PlainSession::PlainSession(int input_fd, int output_fd)
-    : keys_(input_fd, KeyDecoderOptions{DEFAULT_ERASE, true}),
-      text_([this, output_fd](std::string_view bytes) {
-          if (!lost_) lost_ = !write_all_to(output_fd, bytes);
-      }) {}
+PlainSession::PlainSession(int input_fd, int output_fd, const Charset* charset, bool teletype)
+    : keys_(input_fd, KeyDecoderOptions{DEFAULT_ERASE, true, charset}),
+      text_(text_display(
+          [this, output_fd](std::string_view bytes) {
+              if (!lost_) lost_ = !write_all_to(output_fd, bytes);
+          },
+          charset, teletype)) {}
 
 std::optional<KeyStroke> PlainSession::next_key() {
     for (;;) {

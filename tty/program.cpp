@@ -5,8 +5,11 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <optional>
+#include <string_view>
 
 #include "console/program_end.hpp"
+#include "tty/locale_charset.hpp"
 #include "tty/plain_session.hpp"
 #include "tty/terminal_session.hpp"
 
@@ -19,19 +22,25 @@ constexpr int OUTPUT_FD = STDOUT_FILENO;
 struct Surroundings {
     bool keyboard = false;  // standard input is a terminal
     bool screen = false;    // standard output is a terminal that can be drawn on
+    bool teletype = false;  // standard output is a terminal that can only print (TERM=dumb)
 };
 
-Surroundings look_around() {
+std::string_view term_name() {
     const char* term = std::getenv("TERM");
-    const bool dumb = term != nullptr && std::strcmp(term, "dumb") == 0;
-    return Surroundings{::isatty(INPUT_FD) == 1, ::isatty(OUTPUT_FD) == 1 && !dumb};
+    return term != nullptr ? term : "";
 }
 
-TerminalCapabilities capabilities_from_environment() {
-    const char* term = std::getenv("TERM");
-    return known_capabilities(TerminalIdentity{term != nullptr ? term : "",
-                                               std::getenv("XTERM_VERSION") != nullptr,
-                                               std::getenv("TMUX") != nullptr});
+Surroundings look_around() {
+    const bool dumb = term_name() == "dumb";
+    const bool output_tty = ::isatty(OUTPUT_FD) == 1;
+    return Surroundings{::isatty(INPUT_FD) == 1, output_tty && !dumb, output_tty && dumb};
+}
+
+TerminalCapabilities capabilities_from_environment(const Charset* charset) {
+    TerminalCapabilities capabilities = known_capabilities(TerminalIdentity{
+        term_name(), std::getenv("XTERM_VERSION") != nullptr, std::getenv("TMUX") != nullptr});
+    capabilities.charset = charset;
+    return capabilities;
 }
 
 void give_up(TerminalSession& session, const TextScreen& screen) { session.abandon(screen); }
@@ -57,12 +66,16 @@ int run_in(Session& session, const std::function<void(Console&)>& body) {
 
 int run_session(const std::function<void(Console&)>& body) {
     const Surroundings around = look_around();
+    // Read and written in the locale's 8-bit set, if it has one; for the run.
+    const std::optional<Charset> eight_bit = locale_charset();
+    const Charset* const charset = eight_bit ? &*eight_bit : nullptr;
     if (!around.keyboard && !around.screen) {
-        PlainSession session(INPUT_FD, OUTPUT_FD);
+        PlainSession session(INPUT_FD, OUTPUT_FD, charset, around.teletype);
         return run_in(session, body);
     }
-    TerminalSession session(TerminalSetup{INPUT_FD, OUTPUT_FD, around.keyboard, around.screen},
-                            capabilities_from_environment());
+    TerminalSession session(TerminalSetup{INPUT_FD, OUTPUT_FD, around.keyboard, around.screen,
+                                          wants_keypad_application(term_name())},
+                            capabilities_from_environment(charset), around.teletype);
     return run_in(session, body);
 }
 

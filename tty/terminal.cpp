@@ -18,13 +18,47 @@ namespace velorim {
 namespace {
 
 // Sent when the terminal is taken, each undone at the end in reverse order.
-constexpr std::string_view SETUP_SEQUENCES =
+// The first ones put right what an earlier program may have left set; the
+// end leaves those as a terminal's user expects them rather than as found
+// (which no terminal can tell).
+constexpr std::string_view SETUP_MODES =
+    "\x0f"      // SI: G0 into use, in case an earlier program left G1 in (SO)
+    "\x1b(B"    // SCS: G0 is ASCII, not the line-drawing set
+    "\x1b[4l"   // IRM reset: replace mode; cells are overwritten, not pushed right
+    "\x1b[?6l"  // DECOM reset: cursor positions count from the screen's corner
+    "\x1b[0m";  // SGR 0: the default colours and no attributes
+constexpr std::string_view SETUP_KEYPAD =
+    "\x1b=";  // DECKPAM: keypad application mode, so that keypad Enter is ESC O M
+constexpr std::string_view SETUP_SCREEN =
     "\x1b[?7l"    // DECAWM reset: autowrap off; the screen model does its own wrapping
     "\x1b[?25l";  // DECTCEM reset: cursor hidden
-constexpr std::string_view RESTORE_SEQUENCES =
-    "\x1b[0m"    // SGR 0: the default colours, undoing what the drawing set
-    "\x1b[?25h"  // DECTCEM set: cursor shown
-    "\x1b[?7h";  // DECAWM set: autowrap on
+constexpr std::string_view RESTORE_SCREEN =
+    "\x1b[?25h"                                       // DECTCEM set: cursor shown
+    "\x1b[?7h";                                       // DECAWM set: autowrap on
+constexpr std::string_view RESTORE_KEYPAD = "\x1b>";  // DECKPNM: keypad numeric mode
+// DECOM is left reset, and not sent again: resetting it homes the cursor,
+// which must stay below the last screen.
+constexpr std::string_view RESTORE_MODES =
+    "\x1b[0m"  // SGR 0: the default colours, whatever the drawing set
+    "\x1b[4l"  // IRM reset: insert mode off
+    "\x1b(B"   // SCS: G0 is ASCII
+    "\x0f";    // SI: G0 in use
+constexpr std::size_t RESTORE_LENGTH = RESTORE_SCREEN.size() + RESTORE_KEYPAD.size() + RESTORE_MODES.size();
+
+std::string setup_sequences(bool keypad) {
+    std::string bytes(SETUP_MODES);
+    if (keypad) bytes += SETUP_KEYPAD;
+    bytes += SETUP_SCREEN;
+    return bytes;
+}
+
+std::string restore_sequences(bool keypad) {
+    std::string bytes(RESTORE_SCREEN);
+    if (keypad) bytes += RESTORE_KEYPAD;
+    bytes += RESTORE_MODES;
+    return bytes;
+}
+
 // A signal may cut a drawing write in the middle of a control sequence; CAN
 // ends such a sequence before the restore sequences follow.
 constexpr char CANCEL = '\x18';
@@ -43,7 +77,7 @@ struct SignalState {
     int modes_fd = -1;
     int output_fd = -1;
     termios saved{};
-    std::array<char, 32> restore{};
+    std::array<char, RESTORE_LENGTH + 1> restore{};
     std::size_t restore_length = 0;
     std::array<struct sigaction, HANDLED_SIGNALS.size()> previous{};
     bool exists = false;
@@ -129,6 +163,8 @@ bool ignored_at_start(int signal_number) {
 
 }  // namespace
 
+bool wants_keypad_application(std::string_view term) { return term.substr(0, 5) != "linux"; }
+
 bool write_all_to(int fd, std::string_view bytes) {
     while (!bytes.empty()) {
         const ssize_t n = ::write(fd, bytes.data(), bytes.size());
@@ -159,9 +195,10 @@ Terminal::Terminal(TerminalSetup setup) : setup_(setup) {
     signal_state.saved = saved_;
     signal_state.restore_length = 0;
     if (setup.drive_screen) {
+        const std::string restore = restore_sequences(setup.keypad_application);
         signal_state.restore[0] = CANCEL;
-        std::memcpy(signal_state.restore.data() + 1, RESTORE_SEQUENCES.data(), RESTORE_SEQUENCES.size());
-        signal_state.restore_length = RESTORE_SEQUENCES.size() + 1;
+        std::memcpy(signal_state.restore.data() + 1, restore.data(), restore.size());
+        signal_state.restore_length = restore.size() + 1;
     }
     install_handlers();
     signal_state.exists = true;
@@ -214,7 +251,7 @@ void Terminal::take() {
         throw std::system_error(error, std::generic_category(), "setting the terminal modes");
     }
     if (setup_.raw_input) typed_before_start_ = queued_at_start(modes_fd_, saved_);
-    if (setup_.drive_screen) write_all(SETUP_SEQUENCES);
+    if (setup_.drive_screen) write_all(setup_sequences(setup_.keypad_application));
 }
 
 void Terminal::take_again() {
@@ -222,7 +259,7 @@ void Terminal::take_again() {
     signal_state.taken = 1;
     taken_ = true;
     if (modes_fd_ >= 0) ::tcsetattr(modes_fd_, TCSANOW, &raw_);
-    if (setup_.drive_screen) write_all(SETUP_SEQUENCES);
+    if (setup_.drive_screen) write_all(setup_sequences(setup_.keypad_application));
 }
 
 void Terminal::give_back(std::string_view last) {
@@ -230,7 +267,7 @@ void Terminal::give_back(std::string_view last) {
     taken_ = false;
     if (setup_.drive_screen && !hung_up()) {
         std::string bytes(last);
-        bytes += RESTORE_SEQUENCES;
+        bytes += restore_sequences(setup_.keypad_application);
         write_all(bytes);
     }
     if (modes_fd_ >= 0) ::tcsetattr(modes_fd_, TCSANOW, &saved_);

@@ -37,7 +37,16 @@ struct TerminalSetup {
     int output_fd = 1;
     bool raw_input = true;     // input_fd is the tty the keys come from
     bool drive_screen = true;  // output_fd is the tty the screen is drawn on
+    // The keypad in application mode while the program runs (DECKPAM), so
+    // that keypad Enter is told from Ctrl+Enter; not on a terminal whose
+    // application keypad sends what other terminals send for function keys.
+    bool keypad_application = true;
 };
+
+// Whether the terminal that TERM names gets the keypad application mode: every
+// one but the Linux console, whose application keypad sends ESC O Q, R and S
+// for / * - (F2 to F4 elsewhere) and whose numeric keypad sends CR for Enter.
+bool wants_keypad_application(std::string_view term);
 
 // The bytes already queued on the tty when the raw modes were set: the line
 // discipline took them in under the modes found at start, which may have

@@ -33,15 +33,16 @@ TerminalCapabilities known_capabilities(const TerminalIdentity& identity) {
     return TerminalCapabilities{repeat, scroll_up};
 }
 
-TerminalSession::TerminalSession(TerminalSetup setup, TerminalCapabilities capabilities)
+TerminalSession::TerminalSession(TerminalSetup setup, TerminalCapabilities capabilities, bool teletype)
     : terminal_(setup),
-      keys_(setup.input_fd, KeyDecoderOptions{terminal_.erase_char(), !setup.raw_input},
+      keys_(setup.input_fd, KeyDecoderOptions{terminal_.erase_char(), !setup.raw_input, capabilities.charset},
             terminal_.typed_before_start()) {
     if (setup.drive_screen) {
         renderer_.emplace(terminal_.size(), capabilities);
         renderer_->note_cursor_hidden();  // by the terminal's setup
     } else {
-        plain_.emplace([this](std::string_view bytes) { terminal_.write_all(bytes); });
+        plain_ = text_display([this](std::string_view bytes) { terminal_.write_all(bytes); },
+                              capabilities.charset, teletype);
     }
 }
 
@@ -62,7 +63,10 @@ void TerminalSession::note(const TextScreen& screen) {
     if (!drawing_) drawing_ = !untouched_start(screen);
 }
 
-void TerminalSession::update(const TextScreen& screen) { note(screen); }
+void TerminalSession::update(const TextScreen& screen) {
+    note(screen);
+    if (plain_) plain_->update(screen);
+}
 
 void TerminalSession::before_clear(const TextScreen& screen) {
     if (plain_) plain_->before_clear(screen);

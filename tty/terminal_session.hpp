@@ -6,7 +6,8 @@
 // It holds the Terminal (the tty taken, given back at the end), a KeyReader
 // on standard input, and what shows the screen: a Renderer drawing on the
 // tty, or plain text when standard output is not a terminal that can be
-// drawn on (TERM=dumb, a pipe) while the keys come from the tty. Standard
+// drawn on while the keys come from the tty: printed as on a teletype for
+// TERM=dumb, whole pages for a pipe. Standard
 // input may be a pipe while the screen is drawn on the tty: the keys then
 // follow the plain input rules.
 //
@@ -29,11 +30,12 @@
 // tells why the keys ended.
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string_view>
 
 #include "console/console.hpp"
-#include "console/plain_output.hpp"
+#include "console/teletype_output.hpp"
 #include "screen/renderer.hpp"
 #include "tty/key_reader.hpp"
 #include "tty/terminal.hpp"
@@ -58,7 +60,12 @@ class TerminalSession : public KeySource, public Display {
 public:
     // Takes the tty: setup.raw_input when the keys come from it,
     // setup.drive_screen when the screen is drawn on it.
-    explicit TerminalSession(TerminalSetup setup, TerminalCapabilities capabilities = {});
+    // The keys are read and the text written in capabilities.charset. When
+    // the screen is not drawn, the text goes out as a teletype prints it if
+    // teletype is set (standard output a terminal that can only print), as
+    // whole pages if not.
+    explicit TerminalSession(TerminalSetup setup, TerminalCapabilities capabilities = {},
+                             bool teletype = false);
     TerminalSession(const TerminalSession&) = delete;
     TerminalSession& operator=(const TerminalSession&) = delete;
 
@@ -87,7 +94,7 @@ private:
     Terminal terminal_;
     KeyReader keys_;
     std::optional<Renderer> renderer_;   // drawing on the tty
-    std::optional<PlainDisplay> plain_;  // or plain text out
+    std::unique_ptr<Display> plain_;     // or plain text out
     const TextScreen* shown_ = nullptr;  // the screen last noted, for redraws
     bool pending_ = false;               // shown_ changed since it was drawn
     bool drawing_ = false;               // something has been shown: the found screen is given up

@@ -9,12 +9,22 @@
 #include <array>
 #include <cstdint>
 #include <cstdio>
+#include <span>
 
 namespace velorim::testing {
 namespace {
 
 constexpr std::string_view CSI_FINALS = "HABCDGJKbrm";
 constexpr std::array<std::string_view, 4> PRIVATE_MODES{"?25h", "?25l", "?7h", "?7l"};
+// The modes the terminal's setup and restore put right: insert and origin
+// mode off, the keypad's modes, G0 as ASCII (and SI, a control below).
+constexpr std::array<std::string_view, 2> MODES_PUT_RIGHT{"4l", "?6l"};
+constexpr std::array<std::string_view, 3> ESCAPES_PUT_RIGHT{"\x1b(B", "\x1b=", "\x1b>"};
+constexpr char SHIFT_IN = 0x0F;
+
+bool listed(std::string_view item, std::span<const std::string_view> list) {
+    return std::find(list.begin(), list.end(), item) != list.end();
+}
 
 std::string describe(std::string_view output, std::size_t at, const char* what) {
     std::string text = std::string(what) + " at byte " + std::to_string(at) + ":";
@@ -31,6 +41,8 @@ std::string describe(std::string_view output, std::size_t at, const char* what) 
 // when it is none of them.
 std::size_t renderer_sequence(std::string_view bytes) {
     if (bytes.size() >= 2 && bytes[1] == 'M') return 2;
+    for (const std::string_view escape : ESCAPES_PUT_RIGHT)
+        if (bytes.substr(0, escape.size()) == escape) return escape.size();
     if (bytes.size() < 3 || bytes[1] != '[') return 0;
     std::size_t i = 2;
     const bool private_mode = bytes[i] == '?';
@@ -38,8 +50,8 @@ std::size_t renderer_sequence(std::string_view bytes) {
     while (i < bytes.size() && ((bytes[i] >= '0' && bytes[i] <= '9') || bytes[i] == ';')) ++i;
     if (i == bytes.size()) return 0;
     const std::string_view body = bytes.substr(2, i - 1);
-    if (private_mode)
-        return std::find(PRIVATE_MODES.begin(), PRIVATE_MODES.end(), body) != PRIVATE_MODES.end() ? i + 1 : 0;
+    if (listed(body, MODES_PUT_RIGHT)) return i + 1;
+    if (private_mode) return listed(body, PRIVATE_MODES) ? i + 1 : 0;
     return CSI_FINALS.find(bytes[i]) != std::string_view::npos ? i + 1 : 0;
 }
 
@@ -85,8 +97,8 @@ std::string foreign_output(std::string_view output, bool cancel_allowed) {
             if (length == 0) return describe(output, i, "an escape sequence not the renderer's");
             i += length;
         } else if (byte < 0x80) {
-            const bool allowed_control =
-                byte == '\b' || byte == '\r' || byte == '\n' || (byte == 0x18 && cancel_allowed);
+            const bool allowed_control = byte == '\b' || byte == '\r' || byte == '\n' || byte == SHIFT_IN ||
+                                         (byte == 0x18 && cancel_allowed);
             if ((byte < 0x20 || byte == 0x7F) && !allowed_control)
                 return describe(output, i, "a control character");
             ++i;
@@ -115,8 +127,7 @@ std::string terminal_state_changes(const VTermScreen& screen) {
     note(!screen.replies().empty(),
          "the terminal replied " + std::to_string(screen.replies().size()) + " bytes");
     for (const std::string& mode : screen.modes_seen())
-        note(std::find(PRIVATE_MODES.begin(), PRIVATE_MODES.end(), mode) == PRIVATE_MODES.end(),
-             "mode " + mode);
+        note(!listed(mode, PRIVATE_MODES) && !listed(mode, MODES_PUT_RIGHT), "mode " + mode);
     return changes;
 }
 

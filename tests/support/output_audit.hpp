@@ -6,7 +6,8 @@
 // control characters), BS, CR and LF, and the renderer's own control
 // sequences: ESC M (reverse index) and CSI sequences whose parameters are
 // digits and ';' with a final among H A B C D G J K b r m, or the two private
-// modes ?25 and ?7 set and reset. Anything else there could only be typed
+// modes ?25 and ?7 set and reset; and what the terminal's setup and restore
+// put right: SI, ESC ( B, ESC =, ESC >, CSI 4 l and CSI ? 6 l. Anything else there could only be typed
 // bytes passed through raw. CAN is the one addition allowed where a signal
 // ends the program (it cuts a drawing sequence short before the restore).
 #pragma once

@@ -169,7 +169,7 @@ void set_nonblocking(int fd) { ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NON
 }  // namespace
 
 PtySession::PtySession(const std::string& program, PtyOptions options)
-    : screen_(options.rows, options.columns) {
+    : screen_(options.rows, options.columns, options.charset) {
     winsize size{};
     size.ws_row = static_cast<unsigned short>(options.rows);
     size.ws_col = static_cast<unsigned short>(options.columns);

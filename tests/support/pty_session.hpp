@@ -40,6 +40,8 @@ struct PtyOptions {
     std::optional<std::string> piped_input;
     // When set, standard output is a pipe, read into piped_output().
     bool piped_output = false;
+    // The character set of the emulated terminal.
+    TerminalCharset charset = TerminalCharset::utf8;
     // Typed before the program starts, under the terminal's first modes
     // (canonical, with echo and ICRNL), and taken in by the line discipline
     // before the program is started.

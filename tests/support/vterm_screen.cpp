@@ -13,6 +13,7 @@
 namespace velorim::testing {
 
 struct VTermScreen::Impl {
+    TerminalCharset charset = TerminalCharset::utf8;
     VTerm* vt = nullptr;
     ::VTermScreen* screen = nullptr;
     VTerm* parser = nullptr;
@@ -62,7 +63,8 @@ struct VTermScreen::Impl {
     }
 };
 
-VTermScreen::VTermScreen(int rows, int cols) : impl_(std::make_unique<Impl>()) {
+VTermScreen::VTermScreen(int rows, int cols, TerminalCharset charset) : impl_(std::make_unique<Impl>()) {
+    impl_->charset = charset;
     static const VTermScreenCallbacks SCREEN_CALLBACKS = {
         nullptr, nullptr, nullptr, &Impl::settermprop, &Impl::bell, nullptr, &Impl::sb_pushline, nullptr,
     };
@@ -72,8 +74,11 @@ VTermScreen::VTermScreen(int rows, int cols) : impl_(std::make_unique<Impl>()) {
     impl_->vt = vterm_new(rows, cols);
     impl_->parser = vterm_new(rows, cols);
     if (!impl_->vt || !impl_->parser) throw std::runtime_error("vterm_new failed");
+    // As a Latin-1 terminal, the screen's emulator gets each byte as what a
+    // Latin-1 terminal takes it for (see feed), and the parser the bytes
+    // themselves, with UTF-8 off, so that it sees C1 controls as such.
     vterm_set_utf8(impl_->vt, 1);
-    vterm_set_utf8(impl_->parser, 1);
+    vterm_set_utf8(impl_->parser, charset == TerminalCharset::utf8 ? 1 : 0);
     vterm_output_set_callback(impl_->vt, &Impl::output, impl_.get());
     impl_->screen = vterm_obtain_screen(impl_->vt);
     vterm_screen_set_callbacks(impl_->screen, &SCREEN_CALLBACKS, impl_.get());
@@ -89,10 +94,42 @@ VTermScreen::~VTermScreen() {
     vterm_free(impl_->vt);
 }
 
+// A Latin-1 terminal's reading of bytes, for an emulator in UTF-8 mode: a C1
+// control as its 7-bit form (ESC and the byte less 40h), a glyph as UTF-8.
+std::string latin1_reading(std::string_view bytes) {
+    std::string read;
+    for (const char c : bytes) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte >= 0x80 && byte < 0xA0) {
+            read += '\x1b';
+            read += static_cast<char>(byte - 0x40);
+        } else {
+            append_utf8(read, byte);
+        }
+    }
+    return read;
+}
+
 void VTermScreen::feed(std::string_view bytes) {
-    vterm_input_write(impl_->vt, bytes.data(), bytes.size());
+    if (impl_->charset == TerminalCharset::latin1) {
+        const std::string read = latin1_reading(bytes);
+        vterm_input_write(impl_->vt, read.data(), read.size());
+    } else {
+        vterm_input_write(impl_->vt, bytes.data(), bytes.size());
+    }
     vterm_input_write(impl_->parser, bytes.data(), bytes.size());
     vterm_screen_flush_damage(impl_->screen);
+}
+
+std::string VTermScreen::press_keypad(KeypadKey key) {
+    static constexpr VTermKey KEYS[] = {VTERM_KEY_KP_0,     VTERM_KEY_KP_1,      VTERM_KEY_KP_9,
+                                        VTERM_KEY_KP_ENTER, VTERM_KEY_KP_PLUS,   VTERM_KEY_KP_MINUS,
+                                        VTERM_KEY_KP_MULT,  VTERM_KEY_KP_DIVIDE, VTERM_KEY_KP_PERIOD};
+    const std::size_t before = impl_->replies.size();
+    vterm_keyboard_key(impl_->vt, KEYS[static_cast<std::size_t>(key)], VTERM_MOD_NONE);
+    std::string sent = impl_->replies.substr(before);
+    impl_->replies.resize(before);  // what a key sends is no reply
+    return sent;
 }
 
 void VTermScreen::resize(int rows, int cols) {

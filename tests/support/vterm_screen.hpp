@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
-// A terminal emulator for tests: libvterm in UTF-8 mode, fed with bytes, read
+// A terminal emulator for tests: libvterm, in UTF-8 mode or as a Latin-1
+// terminal, fed with bytes, read
 // back as rows of text, a cursor and the terminal state that bytes may have
 // changed (colours and attributes, title, modes, bells, replies, lines
 // pushed off the top).
@@ -12,14 +13,28 @@
 
 namespace velorim::testing {
 
+// The character set the emulated terminal is in.
+enum class TerminalCharset {
+    utf8,
+    // An ISO-8859-1 terminal, not in UTF-8 mode: bytes A0h to FFh are the
+    // Latin-1 glyphs, and 80h to 9Fh are C1 controls (9Bh CSI, 9Dh OSC...).
+    latin1,
+};
+
+// The keypad keys that press_keypad knows.
+enum class KeypadKey { digit_0, digit_1, digit_9, enter, plus, minus, multiply, divide, period };
+
 class VTermScreen {
 public:
-    VTermScreen(int rows, int cols);
+    VTermScreen(int rows, int cols, TerminalCharset charset = TerminalCharset::utf8);
     ~VTermScreen();
     VTermScreen(const VTermScreen&) = delete;
     VTermScreen& operator=(const VTermScreen&) = delete;
 
     void feed(std::string_view bytes);
+    // The bytes the terminal sends for a keypad key, in the keypad mode the
+    // program's bytes have set (DECKPAM / DECKPNM).
+    std::string press_keypad(KeypadKey key);
     void resize(int rows, int cols);
 
     int rows() const;

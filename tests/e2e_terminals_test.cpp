@@ -1,0 +1,179 @@
+// SPDX-License-Identifier: MIT
+// velorim end to end on terminals of every kind: the keypad as tmux and
+// screen send it, a terminal left in odd modes by an earlier program, a
+// terminal that can only print (TERM=dumb), and a Latin-1 terminal.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "support/output_audit.hpp"
+#include "support/velorim_run.hpp"
+
+namespace velorim::testing {
+namespace {
+
+// Keys as the emulated terminal sends them in the keypad mode the program set:
+// in numeric mode libvterm, like tmux, sends LF for keypad Enter.
+void press(VelorimRun& run, const std::vector<KeypadKey>& keys) {
+    for (const KeypadKey key : keys) run.session.type(run.session.screen().press_keypad(key));
+}
+
+TEST(Keypad, EnterEndsTheEntryAndTheOtherKeysGiveTheirCharacters) {
+    VelorimRun run;
+    ASSERT_TRUE(run.at_year_prompt());
+    press(run, {KeypadKey::plus, KeypadKey::minus, KeypadKey::multiply, KeypadKey::divide, KeypadKey::period,
+                KeypadKey::digit_0});
+    ASSERT_TRUE(run.session.wait_for_row(1, "ann\u00E9e? +-*/.0"));
+    run.session.type("\x1b");
+    ASSERT_TRUE(run.cursor_at(1, 8));
+    press(run,
+          {KeypadKey::digit_1, KeypadKey::digit_9, KeypadKey::digit_9, KeypadKey::digit_9, KeypadKey::enter});
+    EXPECT_TRUE(run.session.wait_for_row(2, "mois?"));
+    EXPECT_EQ(trimmed(run.session.row(1)), "ann\u00E9e? 1999");
+}
+
+struct LeftModes {
+    const char* name;
+    std::string bytes;  // what an earlier program left the terminal with
+};
+
+class LeftInModes : public ::testing::TestWithParam<LeftModes> {};
+
+// The screens are drawn right whatever was left set, and at the end the
+// terminal replaces (not inserts), writes ASCII with G0 and no attributes.
+TEST_P(LeftInModes, ScreensShowRightAndTheEndLeavesThemAsExpected) {
+    VelorimRun run;
+    run.session.screen().feed(GetParam().bytes);
+    ASSERT_TRUE(run.at_year_prompt());
+    run.session.type("1234");
+    ASSERT_TRUE(run.session.wait_for_row(1, "ann\u00E9e? 1234"));
+    ASSERT_TRUE(run.erase_entry());
+    run.session.type("1999\r12\r25\r");
+    ASSERT_TRUE(run.session.wait_for_row(4, "samedi"));
+    EXPECT_TRUE(run.shows({"ann\u00E9e? 1999", "mois? 12", "jour? 25", "samedi"}));
+    EXPECT_TRUE(run.session.screen().all_plain_attributes());
+    EXPECT_TRUE(run.session.screen().all_default_colours());
+    run.session.type("2\r");
+    const auto end = run.session.wait_for_end();
+    ASSERT_TRUE(end && end->exited);
+    // What the user's shell writes next: "abc", then "X" over its "a".
+    run.session.screen().feed("\r\n\x1b[2Kabc\rX");
+    EXPECT_EQ(trimmed(run.session.row(run.session.screen().cursor_row())), "Xbc");
+    EXPECT_TRUE(run.session.screen().all_plain_attributes());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Earlier, LeftInModes,
+    ::testing::Values(LeftModes{"insert", "\x1b[4h"}, LeftModes{"origin_with_margins", "\x1b[5;20r\x1b[?6h"},
+                      LeftModes{"shifted_out_to_line_drawing", "\x1b)0\x0e"},
+                      LeftModes{"line_drawing_in_g0", "\x1b(0"}, LeftModes{"attributes", "\x1b[1;4;7;31;42m"},
+                      LeftModes{"all_at_once", "\x1b[4h\x1b[5;20r\x1b[?6h\x1b)0\x0e\x1b[1;7;31m"}),
+    [](const auto& test) { return std::string(test.param.name); });
+
+// TERM=dumb on a terminal: the banner and the prompt are printed before any
+// key, the keys are echoed, an erase is BS SP BS, and nothing else than
+// text, BS, LF and FF is ever written.
+TEST(DumbTerminal, PrintsThePromptWhileItWaitsAndEchoesTheKeys) {
+    PtyOptions options;
+    options.environment = {"TERM=dumb"};
+    VelorimRun run(options);
+    // The terminal's output processing (ONLCR) puts a CR before each LF.
+    std::string out;
+    const auto ends_with = [&](std::string_view tail) {
+        out = run.session.output();
+        std::erase(out, '\r');
+        return out.size() >= tail.size() && out.compare(out.size() - tail.size(), tail.size(), tail) == 0;
+    };
+    ASSERT_TRUE(run.session.wait_until([&] { return ends_with("CHERCHEZ VOTRE JOUR \n"); }));
+    run.session.type(" ");
+    ASSERT_TRUE(run.session.wait_until([&] { return ends_with("\f\nann\u00E9e? "); })) << out;
+    run.session.type("19");
+    ASSERT_TRUE(run.session.wait_until([&] { return ends_with("ann\u00E9e? 19"); }));
+    run.session.type("\x7f");
+    ASSERT_TRUE(run.session.wait_until([&] { return ends_with("19\b \b"); }));
+    run.session.type("999\r12\r25\r");
+    ASSERT_TRUE(run.session.wait_until([&] { return ends_with("OUI (1) , NON (2) ? "); }));
+    run.session.type("2\r");
+    const auto end = run.session.wait_for_end();
+    ASSERT_TRUE(end && end->exited);
+    EXPECT_EQ(end->status, 0);
+    ends_with("");
+    EXPECT_EQ(out.find('\x1b'), std::string::npos) << "no control sequence on a dumb terminal";
+    EXPECT_NE(out.find("ann\u00E9e? 19\b \b999\nmois? 12\njour? 25\nsamedi\n"), std::string::npos);
+}
+
+// A French Latin-1 locale, built into a directory of the test's own (no
+// locale needs installing on the system).
+class Latin1Locale : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        directory_ =
+            std::filesystem::temp_directory_path() / ("velorim-locale-" + std::to_string(::getpid()));
+        std::filesystem::create_directories(directory_);
+        const std::string command =
+            "localedef -i fr_FR -f ISO-8859-1 " + (directory_ / "fr_FR.ISO-8859-1").string() + " 2>&1";
+        built_ = std::system(command.c_str()) == 0;
+    }
+    static void TearDownTestSuite() { std::filesystem::remove_all(directory_); }
+    void SetUp() override {
+        if (!built_)
+            GTEST_SKIP() << "localedef could not build fr_FR.ISO-8859-1 (Debian: the locales package)";
+    }
+    static PtyOptions latin1_terminal() {
+        PtyOptions options;
+        options.environment = {"TERM=xterm-256color", "LOCPATH=" + directory_.string(),
+                               "LC_ALL=fr_FR.ISO-8859-1"};
+        options.charset = TerminalCharset::latin1;
+        return options;
+    }
+
+    static inline std::filesystem::path directory_;
+    static inline bool built_ = false;
+};
+
+TEST_F(Latin1Locale, ShowsTheScreensRightOnALatin1Terminal) {
+    VelorimRun run(latin1_terminal());
+    ASSERT_TRUE(run.at_year_prompt()) << "année? on row 1";
+    // é typed as Latin-1 is the entry's é; ╝ has no byte there and shows as ?
+    // (code BCh through Alt and the keypad is what the PC would give).
+    run.session.type("\xE9");
+    EXPECT_TRUE(run.session.wait_for_row(1, "ann\u00E9e? \u00E9"));
+    run.session.type("\x1b");
+    ASSERT_TRUE(run.cursor_at(1, 8));
+    ASSERT_TRUE(run.answer_a_question());
+    EXPECT_TRUE(run.shows({"ann\u00E9e? 1999", "mois? 12", "jour? 25", "samedi"}));
+    run.session.type("2\r");
+    ASSERT_TRUE(run.session.wait_for_end());
+}
+
+// Every byte a Latin-1 terminal can send, at the prompt: what is echoed is
+// Latin-1 and never a C1 control, so the terminal (libvterm with UTF-8 off
+// beside the screen) sees no sequence it did not get from the program's own.
+TEST_F(Latin1Locale, NeverWritesAByteFrom80hTo9Fh) {
+    VelorimRun run(latin1_terminal());
+    ASSERT_TRUE(run.at_year_prompt());
+    std::string typed;
+    for (int byte = 0x80; byte <= 0xFF; ++byte) typed += static_cast<char>(byte);
+    typed +=
+        "\x9d"
+        "0;PWNED\x9c\x9b"
+        "6n";
+    run.session.type(typed);
+    ASSERT_TRUE(run.session.wait_until([&] { return run.session.screen().cursor_row() == 2; }));
+    ASSERT_TRUE(run.erase_entry());
+    run.session.type("2036\r");
+    ASSERT_TRUE(run.session.wait_for_row(2, "mois?"));
+    for (const char c : run.session.output()) {
+        const auto byte = static_cast<unsigned char>(c);
+        ASSERT_FALSE(byte >= 0x80 && byte < 0xA0) << "byte " << int(byte) << " written";
+    }
+    EXPECT_EQ(terminal_state_changes(run.session.screen()), "");
+}
+
+}  // namespace
+}  // namespace velorim::testing

@@ -1,0 +1,88 @@
+// SPDX-License-Identifier: MIT
+#include "tty/locale_charset.hpp"
+
+#include <iconv.h>
+#include <langinfo.h>
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <clocale>
+#include <cstdint>
+#include <string>
+
+#include "screen/cp437.hpp"
+
+namespace velorim {
+namespace {
+
+// Upper case, without '-' and '_': "utf-8", "UTF8" and "ANSI_X3.4-1968" are
+// compared as "UTF8" and "ANSIX3.41968".
+std::string normalized(std::string_view codeset) {
+    std::string name;
+    for (const char c : codeset)
+        if (c != '-' && c != '_') name += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return name;
+}
+
+bool taken_as_utf8(std::string_view codeset) {
+    constexpr std::array NAMES{"UTF8", "ANSIX3.41968", "ASCII", "USASCII", "646"};
+    const std::string name = normalized(codeset);
+    return name.empty() || std::find(NAMES.begin(), NAMES.end(), name) != NAMES.end();
+}
+
+// One conversion descriptor, closed at the end of the scope.
+class Converter {
+public:
+    explicit Converter(const std::string& codeset) : cd_(::iconv_open(codeset.c_str(), "UTF-8")) {}
+    ~Converter() {
+        if (open()) ::iconv_close(cd_);
+    }
+    Converter(const Converter&) = delete;
+    Converter& operator=(const Converter&) = delete;
+
+    // iconv_open answers (iconv_t)-1 when it cannot convert.
+    bool open() const { return reinterpret_cast<std::intptr_t>(cd_) != -1; }
+
+    // The one byte that the UTF-8 character becomes; none when it becomes
+    // anything else or cannot be converted.
+    std::optional<std::uint8_t> one_byte(std::string_view utf8) {
+        ::iconv(cd_, nullptr, nullptr, nullptr, nullptr);  // the initial shift state
+        std::string in(utf8);
+        std::array<char, 8> out{};
+        char* in_next = in.data();
+        std::size_t in_left = in.size();
+        char* out_next = out.data();
+        std::size_t out_left = out.size();
+        if (::iconv(cd_, &in_next, &in_left, &out_next, &out_left) == static_cast<std::size_t>(-1)) return {};
+        if (::iconv(cd_, nullptr, nullptr, &out_next, &out_left) == static_cast<std::size_t>(-1)) return {};
+        if (in_left != 0 || out_next != out.data() + 1) return {};
+        return static_cast<std::uint8_t>(out[0]);
+    }
+
+private:
+    iconv_t cd_;
+};
+
+}  // namespace
+
+std::optional<Charset> charset_of_codeset(std::string_view codeset) {
+    if (taken_as_utf8(codeset)) return std::nullopt;
+    Converter converter{std::string(codeset)};
+    if (!converter.open()) return std::nullopt;
+    EightBitBytes bytes{};
+    for (std::size_t code = 0; code < bytes.size(); ++code)
+        bytes[code] = converter.one_byte(glyph_utf8(static_cast<std::uint8_t>(code)));
+    return Charset::eight_bit(bytes);
+}
+
+std::optional<Charset> locale_charset() {
+    const char* const current = std::setlocale(LC_CTYPE, nullptr);
+    const std::string previous = current != nullptr ? current : "C";
+    std::optional<Charset> charset;
+    if (std::setlocale(LC_CTYPE, "") != nullptr) charset = charset_of_codeset(::nl_langinfo(CODESET));
+    std::setlocale(LC_CTYPE, previous.c_str());
+    return charset;
+}
+
+}  // namespace velorim

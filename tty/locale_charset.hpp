@@ -1,0 +1,25 @@
+// SPDX-License-Identifier: MIT
+// The terminal's character set as the locale names it. The terminal is taken
+// to be UTF-8, and so it stays for a UTF-8 codeset and for the C/POSIX
+// locale (ASCII). Any other codeset that the system's iconv knows, such as
+// ISO-8859-1, ISO-8859-15, CP850 or CP437, is an 8-bit set: the byte of each
+// code page 437 glyph there is found with iconv once, at start; a glyph that
+// has no single byte there shows as "?".
+#pragma once
+
+#include <optional>
+#include <string_view>
+
+#include "screen/charset.hpp"
+
+namespace velorim {
+
+// The 8-bit set named codeset (as nl_langinfo(CODESET) spells it); none for
+// UTF-8, ASCII and codesets iconv cannot convert to.
+std::optional<Charset> charset_of_codeset(std::string_view codeset);
+
+// The codeset of LC_CTYPE as the environment sets it (LC_ALL, LC_CTYPE,
+// LANG); the program's own locale is left as it was.
+std::optional<Charset> locale_charset();
+
+}  // namespace velorim
