@@ -3,13 +3,12 @@
 
 #include <unistd.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <exception>
 #include <optional>
 #include <string_view>
 
+#include "console/program_end.hpp"
 #include "tty/locale_charset.hpp"
 #include "tty/plain_session.hpp"
 #include "tty/terminal_session.hpp"
@@ -85,14 +84,7 @@ int run_session(const std::function<void(Console&)>& body) {
 int run_on_console(const std::function<void(Console&)>& body) {
     // The session is gone, and the terminal given back, before anything is
     // said on standard error.
-    try {
-        return run_session(body);
-    } catch (const std::exception& error) {
-        std::fprintf(stderr, "velorim: %s\n", error.what());
-    } catch (...) {
-        std::fprintf(stderr, "velorim: unexpected failure\n");
-    }
-    return EXIT_SOFTWARE_FAULT;
+    return status_or_fault([&body] { return run_session(body); });
 }
 
 }  // namespace velorim
