@@ -10,18 +10,14 @@
 #include <signal.h>
 #include <termios.h>
 
-#include <cstdint>
-#include <cstdio>
 #include <fstream>
 #include <optional>
-#include <sstream>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "dialogue_case.hpp"
-#include "screen/cp437.hpp"
+#include "support/dialogue_on_terminal.hpp"
 #include "support/pty_session.hpp"
 #include "support/terminal_checks.hpp"
 
@@ -29,52 +25,6 @@ namespace velorim::testing {
 namespace {
 
 const std::string PROGRAM = VELORIM_PROGRAM;
-constexpr int ROWS = 25;
-
-// What xterm sends for the keys that give no character.
-struct NamedKeyBytes {
-    std::uint8_t scan;
-    std::string_view bytes;
-};
-
-constexpr NamedKeyBytes NAMED_KEY_BYTES[] = {
-    {0x3B, "\x1bOP"}, {0x44, "\x1b[21~"}, {0x48, "\x1b[A"}, {0x4B, "\x1b[D"}, {0x53, "\x1b[3~"},
-};
-
-// The bytes a terminal sends for one key: ASCII as itself (Backspace as
-// DEL), other codes as the UTF-8 of their glyph, keys without a character as
-// their escape sequence.
-std::string terminal_bytes(KeyStroke key) {
-    if (key.code == 0x08) return "\x7f";
-    if (key.code != 0 && key.code < 0x80) return std::string(1, static_cast<char>(key.code));
-    if (key.code != 0) return std::string(glyph_utf8(key.code));
-    for (const NamedKeyBytes& named : NAMED_KEY_BYTES)
-        if (named.scan == key.scan) return std::string(named.bytes);
-    throw std::invalid_argument("no terminal sends the key with scan " + std::to_string(key.scan));
-}
-
-std::string terminal_bytes(const std::vector<KeyStroke>& keys) {
-    std::string bytes;
-    for (const KeyStroke key : keys) bytes += terminal_bytes(key);
-    return bytes;
-}
-
-// The case's rows, then blank rows down to row 25.
-std::vector<std::string> expected_rows(const DialogueCase& c) {
-    std::vector<std::string> rows = c.screen;
-    rows.resize(ROWS);
-    return rows;
-}
-
-void expect_rows(PtySession& session, const std::vector<std::string>& expected) {
-    for (int r = 1; r <= ROWS; ++r)
-        EXPECT_EQ(trimmed(session.row(r)), expected[static_cast<std::size_t>(r - 1)]) << "row " << r;
-}
-
-bool cursor_at(PtySession& session, const DialogueCase& c) {
-    return !c.cursor_row || (session.screen().cursor_row() == *c.cursor_row &&
-                             session.screen().cursor_column() == c.cursor_column.value_or(0));
-}
 
 // Raw mode is on: from now on typed bytes reach the program as keys.
 bool took_the_terminal(PtySession& session) {
@@ -99,16 +49,7 @@ class CasesOnATerminal : public ::testing::TestWithParam<DialogueCase> {};
 // A case that waits is left waiting, with its screen and cursor, in raw mode;
 // a signal then ends it and the terminal's modes come back.
 void check_waiting(PtySession& session, const DialogueCase& c) {
-    const std::vector<std::string> expected = expected_rows(c);
-    const bool shown =
-        session.wait_until([&] { return shown_rows(session, ROWS) == expected && cursor_at(session, c); });
-    expect_rows(session, expected);
-    ASSERT_TRUE(shown) << "cursor at " << session.screen().cursor_row() << ","
-                       << session.screen().cursor_column();
-    if (c.cursor_visible) {
-        EXPECT_EQ(session.screen().cursor_visible(), *c.cursor_visible);
-    }
-    EXPECT_FALSE(session.wait_for_end(std::chrono::milliseconds(0))) << "the program waits for a key";
+    expect_waiting_on_case(session, c);
     expect_raw_modes(session.modes());
 
     session.send_signal(SIGTERM);
@@ -121,16 +62,7 @@ void check_waiting(PtySession& session, const DialogueCase& c) {
 // A case that ends leaves its last screen, the terminal's cursor shown where
 // the screen's cursor stood, autowrap on and the modes as they were found.
 void check_ended(PtySession& session, const DialogueCase& c) {
-    const std::optional<ProcessEnd> end = session.wait_for_end();
-    ASSERT_TRUE(end.has_value()) << session.output();
-    EXPECT_TRUE(end->exited);
-    EXPECT_EQ(end->status, c.status.value_or(-1));
-    expect_rows(session, expected_rows(c));
-    if (c.cursor_row) {
-        EXPECT_EQ(session.screen().cursor_row(), *c.cursor_row);
-        EXPECT_EQ(session.screen().cursor_column(), c.cursor_column.value_or(0));
-    }
-    EXPECT_TRUE(session.screen().cursor_visible()) << "the start cursor comes back at the end";
+    expect_ended_on_case(session, c);
     EXPECT_TRUE(autowrap_on(session));
     expect_same_modes(session.modes(), session.modes_at_start());
 }
@@ -154,27 +86,6 @@ INSTANTIATE_TEST_SUITE_P(Files, CasesOnATerminal,
 // ---------------------------------------------------------------------------
 // The dialogue cases from a pipe: plain text, and the input's end ends a case
 // that would wait.
-
-// printf's format for these bytes, each as an octal escape.
-std::string printf_format(std::string_view bytes) {
-    std::string format;
-    for (const char byte : bytes) {
-        char escape[8];
-        std::snprintf(escape, sizeof escape, "\\%03o",
-                      static_cast<unsigned>(static_cast<unsigned char>(byte)));
-        format += escape;
-    }
-    return format;
-}
-
-// The last screen of a plain-text run: what follows the last form-feed line.
-std::vector<std::string> last_screen(const std::string& output) {
-    const std::size_t form_feed = output.rfind("\f\n");
-    std::istringstream text(output.substr(form_feed == std::string::npos ? 0 : form_feed + 2));
-    std::vector<std::string> rows;
-    for (std::string row; std::getline(text, row);) rows.push_back(row);
-    return rows;
-}
 
 class CasesFromAPipe : public ::testing::TestWithParam<DialogueCase> {};
 

@@ -3,13 +3,12 @@
 
 #include <unistd.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <exception>
 #include <optional>
 #include <string_view>
 
+#include "console/program_end.hpp"
 #include "tty/locale_charset.hpp"
 #include "tty/plain_session.hpp"
 #include "tty/terminal_session.hpp"
@@ -91,18 +90,13 @@ SessionEnd run_session(const std::function<void(Console&)>& body, const Charset*
 int run_on_console(const std::function<void(Console&)>& body) {
     // The session is gone, and the terminal given back, before anything is
     // said on standard error.
-    try {
+    return status_or_fault([&body] {
         const std::optional<Charset> eight_bit = locale_charset();
         const Charset* const charset = eight_bit ? &*eight_bit : nullptr;
         const SessionEnd end = run_session(body, charset);
         if (end.status == EXIT_OUTPUT_LOST) say_output_lost(end.write_error, charset);
         return end.status;
-    } catch (const std::exception& error) {
-        std::fprintf(stderr, "velorim: %s\n", error.what());
-    } catch (...) {
-        std::fprintf(stderr, "velorim: unexpected failure\n");
-    }
-    return EXIT_SOFTWARE_FAULT;
+    });
 }
 
 }  // namespace velorim

@@ -1,0 +1,98 @@
+// SPDX-License-Identifier: MIT
+// The Windows console's session on the console it is started in, without the
+// dialogue: input records are written into the console's input as a keyboard
+// would put them there (a repeat count, a release, a lone Shift, a change of
+// the window's size, which draws the shown screen again, a code typed as Alt with keypad digits, F11,
+// Ctrl+Left), then a Ctrl+C control event is raised (Wine raises no Ctrl+Break); the keys that the session
+// reads and what it did to the console's modes and cursor go into the report file named on the command line,
+// one line each.
+#include <windows.h>
+
+#include <fstream>
+#include <vector>
+
+#include "win/console_session.hpp"
+
+namespace {
+
+INPUT_RECORD key(bool down, WORD repeat, WORD virtual_key, WORD scan, wchar_t character, DWORD state) {
+    INPUT_RECORD record{};
+    record.EventType = KEY_EVENT;
+    record.Event.KeyEvent.bKeyDown = down ? TRUE : FALSE;
+    record.Event.KeyEvent.wRepeatCount = repeat;
+    record.Event.KeyEvent.wVirtualKeyCode = virtual_key;
+    record.Event.KeyEvent.wVirtualScanCode = scan;
+    record.Event.KeyEvent.uChar.UnicodeChar = character;
+    record.Event.KeyEvent.dwControlKeyState = state;
+    return record;
+}
+
+INPUT_RECORD window_size(SHORT columns, SHORT rows) {
+    INPUT_RECORD record{};
+    record.EventType = WINDOW_BUFFER_SIZE_EVENT;
+    record.Event.WindowBufferSizeEvent.dwSize = COORD{columns, rows};
+    return record;
+}
+
+struct ConsoleState {
+    DWORD input_mode = 0;
+    DWORD output_mode = 0;
+    CONSOLE_CURSOR_INFO cursor{};
+};
+
+ConsoleState console_state() {
+    ConsoleState state;
+    GetConsoleMode(GetStdHandle(STD_INPUT_HANDLE), &state.input_mode);
+    GetConsoleMode(GetStdHandle(STD_OUTPUT_HANDLE), &state.output_mode);
+    GetConsoleCursorInfo(GetStdHandle(STD_OUTPUT_HANDLE), &state.cursor);
+    return state;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) return 2;
+    std::ofstream report(argv[1], std::ios::binary);
+    const ConsoleState found = console_state();
+    {
+        velorim::win::ConsoleSession session;
+        const ConsoleState taken = console_state();
+        report << "drawing " << (session.drawing() == velorim::win::Drawing::cells ? "cells" : "other")
+               << "\n";
+        report << "processed input " << ((taken.input_mode & ENABLE_PROCESSED_INPUT) != 0 ? "on" : "off")
+               << "\n";
+        report << "cursor " << (taken.cursor.bVisible != FALSE ? "shown" : "hidden") << "\n";
+
+        // A screen to show: drawn before the session waits, and drawn whole
+        // once more after the size event.
+        velorim::TextScreen screen;
+        screen.clear_screen();
+        screen.write_text("SHOWN BY THE PROBE");
+        session.update(screen);
+
+        const std::vector<INPUT_RECORD> records{
+            key(true, 3, 'A', 0x1E, L'a', 0),
+            key(false, 1, 'A', 0x1E, L'a', 0),
+            key(true, 1, VK_SHIFT, 0x2A, 0, SHIFT_PRESSED),
+            window_size(80, 25),
+            key(false, 1, VK_MENU, 0x38, L'\u00E9', 0),
+            key(true, 1, VK_F11, 0x57, 0, 0),
+            key(true, 1, VK_LEFT, 0x4B, 0, LEFT_CTRL_PRESSED | ENHANCED_KEY),
+        };
+        DWORD written = 0;
+        WriteConsoleInputW(GetStdHandle(STD_INPUT_HANDLE), records.data(), static_cast<DWORD>(records.size()),
+                           &written);
+        GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0);
+        for (int i = 0; i < 7; ++i) {
+            const std::optional<velorim::KeyStroke> key = session.next_key();
+            if (!key) break;
+            report << "key " << int{key->code} << " " << int{key->scan} << "\n" << std::flush;
+        }
+    }
+    const ConsoleState left = console_state();
+    const bool given_back = left.input_mode == found.input_mode && left.output_mode == found.output_mode &&
+                            left.cursor.bVisible == found.cursor.bVisible &&
+                            left.cursor.dwSize == found.cursor.dwSize;
+    report << "given back " << (given_back ? "yes" : "no") << "\n";
+    return 0;
+}

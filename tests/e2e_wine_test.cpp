@@ -1,0 +1,287 @@
+// SPDX-License-Identifier: MIT
+// velorim.exe, the Windows console program, end to end under Wine. Wine's
+// console, started on a pseudo-terminal, turns the terminal's bytes into key
+// events with PC scan codes and draws its console on the terminal, which
+// libvterm shows here: the dialogue cases of tests/dialogue/ must show their
+// screens there, keys must reach the line editor as the PC keyboard gives
+// them, and the console must come back as it was found. From pipes the
+// program must write the very bytes that the native velorim writes.
+//
+// Wine keeps the terminal's signal keys (Ctrl+C, Ctrl+Z, Ctrl+\) for itself
+// and does not pass a change of the terminal's size on: those are left to the
+// key table's unit tests and to a real Windows.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "dialogue_case.hpp"
+#include "support/dialogue_on_terminal.hpp"
+#include "support/pty_session.hpp"
+#include "support/terminal_checks.hpp"
+
+namespace velorim::testing {
+namespace {
+
+const std::string WINE_RUN = WINE_RUN_SCRIPT;
+const std::string NATIVE_PROGRAM = VELORIM_PROGRAM;
+const std::string WINDOWS_COMMAND = WINE_RUN + " " + WINE_PREFIX + " " + VELORIM_WINDOWS_PROGRAM;
+
+PtyOptions under_wine() {
+    PtyOptions options;
+    options.arguments = {WINE_PREFIX, VELORIM_WINDOWS_PROGRAM};
+    return options;
+}
+
+// Wine's console has put the terminal into its raw mode: typed bytes become
+// key events from now on, queued until the program reads them.
+bool console_took_the_terminal(PtySession& session) {
+    return session.wait_until([&] { return (session.modes().c_lflag & ICANON) == 0; });
+}
+
+bool modes_given_back(const PtySession& session) {
+    const termios now = session.modes();
+    const termios& found = session.modes_at_start();
+    return now.c_iflag == found.c_iflag && now.c_oflag == found.c_oflag && now.c_lflag == found.c_lflag;
+}
+
+// ---------------------------------------------------------------------------
+// The dialogue cases on the terminal.
+
+class WineCases : public ::testing::TestWithParam<DialogueCase> {};
+
+TEST_P(WineCases, ShowTheirScreenAndGiveTheConsoleBack) {
+    const DialogueCase& c = GetParam();
+    PtySession session(WINE_RUN, under_wine());
+    ASSERT_TRUE(console_took_the_terminal(session)) << ::testing::PrintToString(session.output());
+    session.type(terminal_bytes(c.keys));
+    if (c.waits) {
+        // Wine's console moves the terminal's cursor only while it is shown:
+        // a hidden one stays where the drawing left it.
+        DialogueCase seen = c;
+        if (c.cursor_visible == false) seen.cursor_row.reset();
+        expect_waiting_on_case(session, seen);
+        session.send_signal(SIGTERM);
+        ASSERT_TRUE(session.wait_for_end().has_value());
+        return;
+    }
+    expect_ended_on_case(session, c);
+    // Wine's console, a process of its own, gives the terminal's modes back
+    // just after the program has ended.
+    session.wait_until([&] { return modes_given_back(session); });
+    expect_same_modes(session.modes(), session.modes_at_start());
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, WineCases, ::testing::ValuesIn(read_dialogue_cases(DIALOGUE_CASES_DIR)),
+                         [](const auto& test) { return test.param.name; });
+
+// ---------------------------------------------------------------------------
+// Keys at the year prompt, as the terminal sends them: the entry shows what
+// the PC key gave (Left erases as Backspace does, a key without a character
+// is stored as an empty cell, Ctrl+Enter and Tab are glyphs).
+
+struct TypedKeys {
+    const char* name;
+    const char* bytes;
+    const char* row;  // row 1 afterwards
+    int cursor_column;
+};
+
+void PrintTo(const TypedKeys& keys, std::ostream* out) { *out << keys.name; }
+
+// clang-format off
+constexpr TypedKeys TYPED_KEYS[] = {
+    {"letters_and_digits", "a1Z",           "ann\u00E9e? a1Z",    11},
+    {"backspace",          "12\x7f",        "ann\u00E9e? 1",      9},
+    {"left_erases",        "12\x1b[D",      "ann\u00E9e? 1",      9},
+    {"f1_is_a_zero",       "1\x1bOP2",      "ann\u00E9e? 1 2",    11},
+    {"f10_is_a_zero",      "\x1b[21~3",     "ann\u00E9e?  3",     10},
+    {"up_is_a_zero",       "\x1b[A3",       "ann\u00E9e?  3",     10},
+    {"delete_is_a_zero",   "\x1b[3~3",      "ann\u00E9e?  3",     10},
+    {"alt_x_is_a_zero",    "\x1bx3",        "ann\u00E9e?  3",     10},
+    {"e_acute",            "\u00E9t\u00E9", "ann\u00E9e? \u00E9t\u00E9", 11},
+    {"ctrl_enter_glyph",   "\n",            "ann\u00E9e? \u25D9", 9},
+    {"tab_glyph",          "\t5",           "ann\u00E9e? \u25CB5", 10},
+};
+// clang-format on
+
+// velorim.exe waiting at the year prompt, the banner's key taken.
+void at_year_prompt(PtySession& session) {
+    ASSERT_TRUE(session.wait_for_row(21, "                            CHERCHEZ VOTRE JOUR"))
+        << session.output();
+    session.type(" ");
+    ASSERT_TRUE(session.wait_for_row(1, "ann\u00E9e?"));
+}
+
+// The entry's row, with the cursor shown behind the typed text.
+bool entry_shown(PtySession& session, const std::string& row, int column) {
+    return session.wait_until([&] {
+        return trimmed(session.row(1)) == row && session.screen().cursor_visible() &&
+               session.screen().cursor_row() == 1 && session.screen().cursor_column() == column;
+    });
+}
+
+class WineKeys : public ::testing::TestWithParam<TypedKeys> {};
+
+TEST_P(WineKeys, ReachTheEntryAsThePcKeys) {
+    const TypedKeys& keys = GetParam();
+    PtySession session(WINE_RUN, under_wine());
+    at_year_prompt(session);
+    session.type(keys.bytes);
+    EXPECT_TRUE(entry_shown(session, keys.row, keys.cursor_column))
+        << "row 1 \"" << trimmed(session.row(1)) << "\", cursor " << session.screen().cursor_row() << ","
+        << session.screen().cursor_column() << (session.screen().cursor_visible() ? " shown" : " hidden");
+    session.send_signal(SIGTERM);
+    ASSERT_TRUE(session.wait_for_end().has_value());
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, WineKeys, ::testing::ValuesIn(TYPED_KEYS),
+                         [](const auto& test) { return std::string(test.param.name); });
+
+// Esc is a key of its own only when nothing follows it in the same read:
+// typed alone, it erases the whole entry.
+TEST(WineKeysAlone, EscErasesTheEntry) {
+    PtySession session(WINE_RUN, under_wine());
+    at_year_prompt(session);
+    session.type("123");
+    ASSERT_TRUE(entry_shown(session, "ann\u00E9e? 123", 11));
+    session.type("\x1b");
+    EXPECT_TRUE(entry_shown(session, "ann\u00E9e?", 8)) << trimmed(session.row(1));
+    session.type("2000\r");
+    EXPECT_TRUE(session.wait_for_row(2, "mois?"));
+    session.send_signal(SIGTERM);
+    ASSERT_TRUE(session.wait_for_end().has_value());
+}
+
+// ---------------------------------------------------------------------------
+// One side redirected: keys from a pipe with the screen on the console, or
+// keys from the console with the screens written to a pipe as plain text.
+
+DialogueCase accepted_case() {
+    return read_dialogue_case(std::string(DIALOGUE_CASES_DIR) + "/accepted_1999_12_25.case");
+}
+
+TEST(WineOneSideRedirected, KeysFromAPipeScreenOnTheConsole) {
+    const DialogueCase c = accepted_case();
+    PtyOptions options = under_wine();
+    options.piped_input = terminal_bytes(c.keys);
+    PtySession session(WINE_RUN, options);
+    expect_ended_on_case(session, c);
+}
+
+TEST(WineOneSideRedirected, KeysFromTheConsoleScreensToAPipe) {
+    const DialogueCase c = accepted_case();
+    PtyOptions options = under_wine();
+    options.piped_output = true;
+    PtySession session(WINE_RUN, options);
+    ASSERT_TRUE(console_took_the_terminal(session));
+    session.type(terminal_bytes(c.keys));
+    const std::optional<ProcessEnd> end = session.wait_for_end();
+    ASSERT_TRUE(end.has_value());
+    EXPECT_EQ(end->status, 0);
+    std::vector<std::string> expected = c.screen;
+    while (!expected.empty() && expected.back().empty()) expected.pop_back();
+    EXPECT_EQ(last_screen(session.piped_output()), expected) << session.piped_output();
+    EXPECT_EQ(session.piped_output().find('\x1b'), std::string::npos);
+}
+
+// ---------------------------------------------------------------------------
+// The session alone (win_console_probe.exe): input records written into the
+// console's input and a Ctrl+C control event, the keys it reads, and the
+// console's modes and cursor while it runs and after it, and the screen drawn
+// again after a change of the window's size.
+
+TEST(WineConsoleSession, ReadsTheConsolesEventsAndGivesItBack) {
+    char report[] = "/tmp/velorim-probe-XXXXXX";
+    const int fd = ::mkstemp(report);
+    ASSERT_GE(fd, 0);
+    ::close(fd);
+    PtyOptions options;
+    options.arguments = {WINE_PREFIX, VELORIM_WINDOWS_PROBE, std::string("Z:") + report};
+    PtySession session(WINE_RUN, options);
+    const std::optional<ProcessEnd> end = session.wait_for_end();
+    std::ifstream in(report);
+    const std::string lines((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ::unlink(report);
+    ASSERT_TRUE(end.has_value()) << lines;
+    EXPECT_EQ(end->status, 0);
+    // Cells, since Wine's console prints the sequences of the VT mode. A
+    // repeat count of 3 gives three keys; the release, the lone Shift and the
+    // size event give none; Alt's release gives the code typed with it.
+    EXPECT_EQ(lines,
+              "drawing cells\n"
+              "processed input off\n"
+              "cursor hidden\n"
+              "key 97 30\nkey 97 30\nkey 97 30\n"
+              "key 130 0\n"  // é, typed as Alt with keypad digits
+              "key 0 133\n"  // F11
+              "key 0 115\n"  // Ctrl+Left
+              "key 3 46\n"   // the control event, put into the input as Ctrl+C
+              "given back yes\n");
+    // The screen shown, then shown whole once more after the size event.
+    const std::string text = "SHOWN BY THE PROBE";
+    std::size_t shown = 0;
+    for (std::size_t at = session.output().find(text); at != std::string::npos;
+         at = session.output().find(text, at + text.size()))
+        ++shown;
+    EXPECT_EQ(shown, 2U) << ::testing::PrintToString(session.output());
+    EXPECT_EQ(trimmed(session.row(1)), text);
+}
+
+// ---------------------------------------------------------------------------
+// From pipes: plain text, the same bytes and exit status as the native
+// program (the README's session, the error reports, the end of the input,
+// line feeds and CR LF as Enter, the editing keys).
+
+struct PipedKeys {
+    const char* name;
+    const char* keys;
+};
+
+void PrintTo(const PipedKeys& keys, std::ostream* out) { *out << keys.name; }
+
+constexpr PipedKeys PIPED_KEYS[] = {
+    {"readme_session", " 1999\r12\r25\r2\r"},
+    {"error_at_the_year", "x-1E40\r"},
+    {"error_at_the_month", "x1999\r1E40\r"},
+    {"error_at_the_choice", "x2037\r1E39\r"},
+    {"input_ends", "x1999\r12\r"},
+    {"line_feeds", "x2023\n6\n15\n2\n"},
+    {"cr_lf", "x1880\r\n1\r\n1\r\n2\r\n"},
+    {"backspace_and_esc",
+     "xabc\b\b\b1999\x1b"
+     "2000\r1\r1\r2\r"},
+    {"refusal_and_reminder", "x2037\r3\r1\r2036\r12\r31\r2\r"},
+    {"no_input", ""},
+};
+
+class WinePlainText : public ::testing::TestWithParam<PipedKeys> {};
+
+TEST_P(WinePlainText, IsTheNativeProgramsBytes) {
+    const std::string keys = "printf '" + printf_format(GetParam().keys) + "' | ";
+    const PipedRun native = run_piped(keys + NATIVE_PROGRAM);
+    const PipedRun windows = run_piped(keys + WINDOWS_COMMAND);
+    EXPECT_EQ(windows.status, native.status);
+    EXPECT_EQ(windows.output, native.output);
+    EXPECT_FALSE(native.output.empty());
+}
+
+// A standard output that takes no bytes (a full device) ends both programs
+// with the status of a lost output.
+TEST(WinePlainOutput, ThatCannotBeWrittenEndsWithStatus74) {
+    const std::string keys = "printf ' 1999\\r12\\r25\\r2\\r' | ";
+    EXPECT_EQ(run_piped(keys + NATIVE_PROGRAM + " > /dev/full").status, 74);
+    EXPECT_EQ(run_piped(keys + WINDOWS_COMMAND + " > /dev/full").status, 74);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sessions, WinePlainText, ::testing::ValuesIn(PIPED_KEYS),
+                         [](const auto& test) { return std::string(test.param.name); });
+
+}  // namespace
+}  // namespace velorim::testing

@@ -1,0 +1,367 @@
+// SPDX-License-Identifier: MIT
+#include "win/console_session.hpp"
+
+#include <algorithm>
+#include <atomic>
+
+#include "screen/cp437.hpp"
+#include "win/key_events.hpp"
+#include "win/utf16.hpp"
+
+namespace velorim::win {
+namespace {
+
+static_assert(sizeof(wchar_t) == sizeof(char16_t), "the console's text is UTF-16");
+
+constexpr std::size_t EVENTS_AT_ONCE = 64;
+constexpr DWORD BYTES_AT_ONCE = 256;
+constexpr DWORD DEFAULT_CURSOR_SIZE = 25;  // per cent of the cell
+
+// The session the control handler speaks to. The handler runs on a thread of
+// its own, which the system starts for each control event.
+std::atomic<ConsoleSession*> handled_session{nullptr};
+
+BOOL WINAPI on_control_event(DWORD event) {
+    ConsoleSession* const session = handled_session.load();
+    return session != nullptr && session->handle_control_event(event) ? TRUE : FALSE;
+}
+
+// Before the first clear, a blank model with a hidden cursor does not stand
+// for what the console shows (what was there at start): nothing is drawn.
+bool nothing_to_show(const TextScreen& screen) {
+    return screen.clear_count() == 0 && !screen.cursor_visible();
+}
+
+ConsoleKeyEvent key_event_of(const KEY_EVENT_RECORD& record) {
+    return ConsoleKeyEvent{record.bKeyDown != FALSE,
+                           record.wRepeatCount,
+                           record.wVirtualKeyCode,
+                           record.wVirtualScanCode,
+                           static_cast<char16_t>(record.uChar.UnicodeChar),
+                           record.dwControlKeyState};
+}
+
+INPUT_RECORD key_press_record(WORD virtual_key, WORD scan, wchar_t character, DWORD state) {
+    INPUT_RECORD record{};
+    record.EventType = KEY_EVENT;
+    record.Event.KeyEvent.bKeyDown = TRUE;
+    record.Event.KeyEvent.wRepeatCount = 1;
+    record.Event.KeyEvent.wVirtualKeyCode = virtual_key;
+    record.Event.KeyEvent.wVirtualScanCode = scan;
+    record.Event.KeyEvent.uChar.UnicodeChar = character;
+    record.Event.KeyEvent.dwControlKeyState = state;
+    return record;
+}
+
+}  // namespace
+
+ConsoleSession::ConsoleSession()
+    : input_(GetStdHandle(STD_INPUT_HANDLE)),
+      output_(GetStdHandle(STD_OUTPUT_HANDLE)),
+      decoder_(KeyDecoderOptions{DEFAULT_ERASE, true}) {
+    console_input_ = GetConsoleMode(input_, &input_mode_found_) != FALSE;
+    console_output_ = GetConsoleMode(output_, &output_mode_found_) != FALSE &&
+                      GetConsoleCursorInfo(output_, &cursor_found_) != FALSE;
+    take_output();
+    take_input();
+    handled_session.store(this);
+    SetConsoleCtrlHandler(on_control_event, TRUE);
+}
+
+ConsoleSession::~ConsoleSession() {
+    SetConsoleCtrlHandler(on_control_event, FALSE);
+    handled_session.store(nullptr);
+    give_back();
+}
+
+// Key events one by one: no line editing, no echo, Ctrl+C as a key, the
+// window's size changes reported, no selection with the mouse (quick edit
+// would hold the program while text is selected).
+void ConsoleSession::take_input() {
+    if (console_input_) SetConsoleMode(input_, ENABLE_WINDOW_INPUT | ENABLE_EXTENDED_FLAGS);
+}
+
+void ConsoleSession::take_output() {
+    if (!console_output_) {
+        drawing_ = Drawing::plain;
+        plain_.emplace([this](std::string_view bytes) { write_plain(bytes); });
+        return;
+    }
+    // The sequences act, autowrap is off and a line feed does not return the
+    // carriage: the terminal the renderer expects.
+    const DWORD mode = (output_mode_found_ | ENABLE_PROCESSED_OUTPUT | ENABLE_VIRTUAL_TERMINAL_PROCESSING |
+                        DISABLE_NEWLINE_AUTO_RETURN) &
+                       ~static_cast<DWORD>(ENABLE_WRAP_AT_EOL_OUTPUT);
+    if (SetConsoleMode(output_, mode) != FALSE && virtual_terminal_acts()) {
+        drawing_ = Drawing::virtual_terminal;
+    } else {
+        SetConsoleMode(output_, output_mode_found_);
+        drawing_ = Drawing::cells;
+    }
+    const SMALL_RECT shown = window();
+    renderer_ = Renderer(TerminalSize{shown.Bottom - shown.Top + 1, shown.Right - shown.Left + 1},
+                         TerminalCapabilities{false, true});
+    renderer_.note_cursor_hidden();
+    show_cursor(false);
+}
+
+// A console that acts on the sequences leaves its cursor where it was after
+// a reset of the colours (SGR 0); one that prints them moved it on.
+bool ConsoleSession::virtual_terminal_acts() {
+    CONSOLE_SCREEN_BUFFER_INFO before{};
+    CONSOLE_SCREEN_BUFFER_INFO after{};
+    if (GetConsoleScreenBufferInfo(output_, &before) == FALSE) return false;
+    const wchar_t reset[] = L"\x1b[m";
+    DWORD written = 0;
+    if (WriteConsoleW(output_, reset, 3, &written, nullptr) == FALSE) return false;
+    if (GetConsoleScreenBufferInfo(output_, &after) == FALSE) return false;
+    const bool acts = after.dwCursorPosition.X == before.dwCursorPosition.X &&
+                      after.dwCursorPosition.Y == before.dwCursorPosition.Y;
+    if (!acts) SetConsoleCursorPosition(output_, before.dwCursorPosition);
+    return acts;
+}
+
+// Also called from the control handler's thread: it reads only what the
+// constructor set.
+void ConsoleSession::give_back() const {
+    if (console_input_) SetConsoleMode(input_, input_mode_found_);
+    if (console_output_) {
+        SetConsoleMode(output_, output_mode_found_);
+        SetConsoleCursorInfo(output_, &cursor_found_);
+    }
+}
+
+bool ConsoleSession::handle_control_event(DWORD event) {
+    switch (event) {
+        case CTRL_C_EVENT:
+        case CTRL_BREAK_EVENT: {
+            if (!console_input_) {
+                // No keys from the console: the system ends the program, as
+                // the terminal's interrupt key does without a raw keyboard.
+                give_back();
+                return false;
+            }
+            // The key the event stands for, as the keyboard gives it.
+            const INPUT_RECORD key =
+                event == CTRL_C_EVENT
+                    ? key_press_record('C', 0x2E, L'\x03', LEFT_CTRL_PRESSED)
+                    : key_press_record(VK_CANCEL, 0x46, L'\0', LEFT_CTRL_PRESSED | ENHANCED_KEY);
+            DWORD written = 0;
+            WriteConsoleInputW(input_, &key, 1, &written);
+            return true;
+        }
+        case CTRL_CLOSE_EVENT:
+        case CTRL_LOGOFF_EVENT:
+        case CTRL_SHUTDOWN_EVENT:
+            give_back();
+            return false;  // the system ends the program
+        default:
+            return false;
+    }
+}
+
+std::optional<KeyStroke> ConsoleSession::next_key() {
+    for (;;) {
+        if (!keys_.empty()) {
+            const KeyStroke key = keys_.front();
+            keys_.pop_front();
+            return key;
+        }
+        if (!console_input_) {
+            if (std::optional<KeyStroke> key = decoder_.next(input_ended_)) return key;
+        }
+        if (input_ended_) return std::nullopt;
+        flush();
+        if (console_input_) {
+            read_console_events();
+        } else {
+            read_plain_bytes();
+        }
+    }
+}
+
+void ConsoleSession::read_console_events() {
+    INPUT_RECORD records[EVENTS_AT_ONCE];
+    DWORD count = 0;
+    if (ReadConsoleInputW(input_, records, EVENTS_AT_ONCE, &count) == FALSE) {
+        input_ended_ = true;
+        return;
+    }
+    for (DWORD i = 0; i < count; ++i) {
+        const INPUT_RECORD& record = records[i];
+        if (record.EventType == WINDOW_BUFFER_SIZE_EVENT) {
+            redraw_after_resize();
+        } else if (record.EventType == KEY_EVENT) {
+            const ConsoleKeyEvent event = key_event_of(record.Event.KeyEvent);
+            if (const std::optional<KeyStroke> key = key_stroke_for(event))
+                keys_.insert(keys_.end(), static_cast<std::size_t>(key_presses(event)), *key);
+        }
+    }
+}
+
+void ConsoleSession::read_plain_bytes() {
+    char bytes[BYTES_AT_ONCE];
+    DWORD count = 0;
+    // A pipe whose writer has gone fails with ERROR_BROKEN_PIPE: the end.
+    if (ReadFile(input_, bytes, BYTES_AT_ONCE, &count, nullptr) == FALSE || count == 0) {
+        input_ended_ = true;
+        return;
+    }
+    decoder_.push(std::string_view(bytes, count));
+}
+
+// What the window shows after a change of its size is not known: all of
+// the screen is drawn again, at once.
+void ConsoleSession::redraw_after_resize() {
+    if (drawing_ == Drawing::plain) return;
+    const SMALL_RECT shown = window();
+    renderer_.resize(TerminalSize{shown.Bottom - shown.Top + 1, shown.Right - shown.Left + 1});
+    renderer_.invalidate();
+    cells_known_ = false;
+    if (shown_ != nullptr && !nothing_to_show(*shown_)) {
+        pending_ = false;
+        draw(*shown_);
+    }
+}
+
+void ConsoleSession::update(const TextScreen& screen) {
+    if (plain_) return plain_->update(screen);
+    shown_ = &screen;
+    pending_ = true;
+}
+
+void ConsoleSession::before_clear(const TextScreen& screen) {
+    if (plain_) plain_->before_clear(screen);
+}
+
+void ConsoleSession::finish(const TextScreen& screen) {
+    shown_ = nullptr;
+    pending_ = false;
+    if (plain_) return plain_->finish(screen);
+    if (nothing_to_show(screen)) return;
+    if (drawing_ == Drawing::virtual_terminal) {
+        write_sequences(renderer_.final_frame(screen));
+    } else {
+        draw_cells(screen);
+        place_cursor(screen);
+    }
+}
+
+void ConsoleSession::abandon(const TextScreen& screen) {
+    shown_ = nullptr;
+    pending_ = false;
+    if (plain_ || nothing_to_show(screen)) return;
+    if (drawing_ == Drawing::virtual_terminal) {
+        write_sequences(renderer_.end_position(screen));
+    } else {
+        place_cursor(screen);
+    }
+}
+
+void ConsoleSession::flush() {
+    if (!pending_) return;
+    pending_ = false;
+    if (shown_ != nullptr && !nothing_to_show(*shown_)) draw(*shown_);
+}
+
+void ConsoleSession::draw(const TextScreen& screen) {
+    if (drawing_ == Drawing::virtual_terminal) {
+        write_sequences(renderer_.render(screen));
+    } else {
+        if (cursor_shown_.value_or(true)) show_cursor(false);  // not seen jumping about
+        draw_cells(screen);
+        place_cursor(screen);
+    }
+    show_cursor(screen.cursor_visible());
+}
+
+// The rows that differ from what the window shows, each from its first to its
+// last changed cell; a window smaller than the screen shows what fits.
+void ConsoleSession::draw_cells(const TextScreen& screen) {
+    const SMALL_RECT shown = window();
+    const int rows = std::min(SCREEN_ROWS, shown.Bottom - shown.Top + 1);
+    const int columns = std::min(SCREEN_COLUMNS, shown.Right - shown.Left + 1);
+    for (int r = 0; r < rows; ++r) {
+        const auto& cells = screen.row(r + 1);
+        auto& seen = shown_cells_[static_cast<std::size_t>(r)];
+        int first = columns;
+        int last = -1;
+        for (int c = 0; c < columns; ++c) {
+            const auto glyph = static_cast<wchar_t>(CP437_GLYPHS[cells[static_cast<std::size_t>(c)].code]);
+            if (cells_known_ && seen[static_cast<std::size_t>(c)] == glyph) continue;
+            first = std::min(first, c);
+            last = c;
+        }
+        if (last < first) continue;
+        row_cells_.assign(static_cast<std::size_t>(last - first) + 1, CHAR_INFO{});
+        for (int c = first; c <= last; ++c) {
+            const ScreenCell& cell = cells[static_cast<std::size_t>(c)];
+            CHAR_INFO& out = row_cells_[static_cast<std::size_t>(c - first)];
+            out.Char.UnicodeChar = static_cast<wchar_t>(CP437_GLYPHS[cell.code]);
+            out.Attributes = cell.attribute;
+        }
+        SMALL_RECT region{static_cast<SHORT>(shown.Left + first), static_cast<SHORT>(shown.Top + r),
+                          static_cast<SHORT>(shown.Left + last), static_cast<SHORT>(shown.Top + r)};
+        const COORD size{static_cast<SHORT>(last - first + 1), 1};
+        if (WriteConsoleOutputW(output_, row_cells_.data(), size, COORD{0, 0}, &region) == FALSE)
+            throw ProgramEnd{EXIT_OUTPUT_LOST};
+        for (int c = first; c <= last; ++c)
+            seen[static_cast<std::size_t>(c)] =
+                row_cells_[static_cast<std::size_t>(c - first)].Char.UnicodeChar;
+    }
+    cells_known_ = true;
+}
+
+// The console's cursor on the screen's cursor cell, when the window has it.
+void ConsoleSession::place_cursor(const TextScreen& screen) {
+    const SMALL_RECT shown = window();
+    const int column = shown.Left + screen.cursor_column() - 1;
+    const int row = shown.Top + screen.cursor_row() - 1;
+    if (column > shown.Right || row > shown.Bottom) return;
+    SetConsoleCursorPosition(output_, COORD{static_cast<SHORT>(column), static_cast<SHORT>(row)});
+}
+
+void ConsoleSession::show_cursor(bool visible) {
+    if (cursor_shown_ == visible) return;
+    cursor_shown_ = visible;
+    CONSOLE_CURSOR_INFO info = cursor_found_;
+    if (info.dwSize == 0) info.dwSize = DEFAULT_CURSOR_SIZE;
+    info.bVisible = visible ? TRUE : FALSE;
+    SetConsoleCursorInfo(output_, &info);
+}
+
+void ConsoleSession::write_sequences(std::string_view bytes) {
+    if (bytes.empty()) return;
+    wide_.clear();
+    append_utf16(bytes, wide_);
+    const auto* text = reinterpret_cast<const wchar_t*>(wide_.data());
+    std::size_t left = wide_.size();
+    while (left > 0) {
+        DWORD written = 0;
+        const auto chunk = static_cast<DWORD>(std::min<std::size_t>(left, 1U << 14));
+        // A console that went away ends the program at once.
+        if (WriteConsoleW(output_, text, chunk, &written, nullptr) == FALSE || written == 0)
+            throw ProgramEnd{EXIT_OUTPUT_LOST};
+        text += written;
+        left -= written;
+    }
+}
+
+void ConsoleSession::write_plain(std::string_view bytes) const {
+    while (!bytes.empty()) {
+        DWORD written = 0;
+        const auto chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 1U << 16));
+        if (WriteFile(output_, bytes.data(), chunk, &written, nullptr) == FALSE || written == 0)
+            throw ProgramEnd{EXIT_OUTPUT_LOST};
+        bytes.remove_prefix(written);
+    }
+}
+
+SMALL_RECT ConsoleSession::window() const {
+    CONSOLE_SCREEN_BUFFER_INFO info{};
+    if (GetConsoleScreenBufferInfo(output_, &info) == FALSE)
+        return SMALL_RECT{0, 0, SCREEN_COLUMNS - 1, SCREEN_ROWS - 1};
+    return info.srWindow;
+}
+
+}  // namespace velorim::win

@@ -1,0 +1,124 @@
+// SPDX-License-Identifier: MIT
+// The Windows console: the one object that takes it, reads its keys, draws the
+// screen on it and gives it back. It is both the console's KeySource and its
+// Display, and the only code that calls the console API.
+//
+// Keys: from the console's key events (processed input, line input and echo
+// off, so Ctrl+C is a key), turned into PC key strokes by key_stroke_for; a
+// window-buffer-size event draws the whole screen again. With standard input
+// redirected, keys come from its bytes as plain input (LF or CR LF is Enter).
+//
+// Drawing: just before the program waits for a key, through one of
+//  - the renderer's ECMA-48 sequences, written as UTF-16 with WriteConsoleW,
+//    where the console takes ENABLE_VIRTUAL_TERMINAL_PROCESSING and acts on
+//    the sequences (a console that takes the mode but prints the sequences,
+//    as Wine's does, counts as one without it);
+//  - the screen's cells, written with WriteConsoleOutputW into the console's
+//    window, elsewhere;
+//  - with standard output redirected, the plain text of each screen, as on
+//    every platform.
+// The cursor is shown and hidden through SetConsoleCursorInfo in both console
+// paths (some consoles ignore the sequence for it).
+//
+// Given back on every way out, as found: the input and output modes and the
+// cursor's size and visibility; at the end the cursor stands after the last
+// screen. The console's close, log-off and shut-down events give it back from
+// the control handler's thread before the system ends the program; Ctrl+Break
+// (always a control event) and Ctrl+C (one only if processed input is on
+// again) are put into the input as keys, or, when the keys come from a
+// redirected standard input, end the program as they do by default, the
+// console given back first.
+#pragma once
+
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+
+#include <array>
+#include <cstdint>
+#include <deque>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "console/console.hpp"
+#include "console/plain_output.hpp"
+#include "keys/key_decoder.hpp"
+#include "screen/renderer.hpp"
+
+namespace velorim::win {
+
+enum class Drawing : std::uint8_t { virtual_terminal, cells, plain };
+
+class ConsoleSession final : public KeySource, public Display {
+public:
+    // Takes standard input and output as it finds them.
+    ConsoleSession();
+    ~ConsoleSession() override;
+    ConsoleSession(const ConsoleSession&) = delete;
+    ConsoleSession& operator=(const ConsoleSession&) = delete;
+
+    std::optional<KeyStroke> next_key() override;
+    void update(const TextScreen& screen) override;
+    void before_clear(const TextScreen& screen) override;
+    void finish(const TextScreen& screen) override;
+    // After an unexpected failure: the cursor goes below the screen as shown.
+    void abandon(const TextScreen& screen);
+
+    Drawing drawing() const { return drawing_; }
+
+    // From the control handler's thread: true when the event was dealt with.
+    bool handle_control_event(DWORD event);
+
+private:
+    void take_input();
+    void take_output();
+    bool virtual_terminal_acts();
+    void give_back() const;
+
+    void read_console_events();
+    void read_plain_bytes();
+    void redraw_after_resize();
+
+    void flush();
+    void draw(const TextScreen& screen);
+    void draw_cells(const TextScreen& screen);
+    void place_cursor(const TextScreen& screen);
+    void show_cursor(bool visible);
+    void write_sequences(std::string_view bytes);
+    void write_plain(std::string_view bytes) const;
+    SMALL_RECT window() const;
+
+    HANDLE input_;
+    HANDLE output_;
+    bool console_input_ = false;
+    bool console_output_ = false;
+    DWORD input_mode_found_ = 0;
+    DWORD output_mode_found_ = 0;
+    CONSOLE_CURSOR_INFO cursor_found_{};
+    Drawing drawing_ = Drawing::plain;
+
+    Renderer renderer_;
+    std::optional<PlainDisplay> plain_;
+    std::u16string wide_;  // kept from frame to frame
+
+    // The cells path: what the console's window shows, by row.
+    std::array<std::array<wchar_t, SCREEN_COLUMNS>, SCREEN_ROWS> shown_cells_{};
+    bool cells_known_ = false;
+    std::vector<CHAR_INFO> row_cells_;
+    std::optional<bool> cursor_shown_;
+
+    KeyDecoder decoder_;
+    std::deque<KeyStroke> keys_;
+    bool input_ended_ = false;
+
+    const TextScreen* shown_ = nullptr;
+    bool pending_ = false;
+};
+
+}  // namespace velorim::win
