@@ -51,16 +51,7 @@ void give_up(PlainSession&, const TextScreen&) {}
 template <class Session>
 int run_in(Session& session, const std::function<void(Console&)>& body) {
     Console console(session, session);
-    int status = 0;
-    try {
-        body(console);
-        console.end_program();
-    } catch (const ProgramEnd& end) {
-        status = end.status;
-    } catch (...) {
-        give_up(session, console.screen());
-        throw;
-    }
+    const int status = run_to_end(console, body, [&] { give_up(session, console.screen()); });
     return session.output_lost() ? EXIT_OUTPUT_LOST : status;
 }
 
