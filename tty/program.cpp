@@ -1,4 +1,9 @@
 // SPDX-License-Identifier: MIT
+// run_on_console for POSIX. Standard input a terminal: keys are read from it
+// in raw mode; otherwise keys come from its bytes as plain text. Standard
+// output a terminal (and TERM not "dumb"): the screen is drawn on it;
+// otherwise the screens are written as plain text without any control
+// sequence (printed as on a teletype on a TERM=dumb terminal).
 #include "console/program.hpp"
 
 #include <unistd.h>
