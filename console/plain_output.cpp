@@ -27,13 +27,16 @@ void append_screen_text(const TextScreen& screen, const Charset& charset, std::s
 }  // namespace
 
 void PlainDisplay::write_screen(const TextScreen& screen) {
+    if (lost_) return;
     text_.clear();
     if (written_) text_ += "\f\n";
     const std::size_t start = text_.size();
     static const Charset UTF8;
     append_screen_text(screen, charset_ != nullptr ? *charset_ : UTF8, text_);
     if (text_.size() == start) return;
+    lost_ = true;  // and so it stays when the sink throws
     sink_(text_);
+    lost_ = false;
     written_ = true;
 }
 

@@ -5,7 +5,8 @@
 // the last one at the end: its rows from the first to the last one that is
 // not blank, each without its trailing blanks and ended by a line feed. A
 // line holding a form feed stands between two written screens; a blank
-// screen writes nothing.
+// screen writes nothing. A sink that throws has failed for good: nothing is
+// written after it.
 #pragma once
 
 #include <functional>
@@ -38,6 +39,7 @@ private:
     const Charset* charset_;
     std::string text_;  // kept from screen to screen: nothing is allocated per question
     bool written_ = false;
+    bool lost_ = false;  // the sink threw: the output is gone
 };
 
 }  // namespace velorim

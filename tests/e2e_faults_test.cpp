@@ -1,12 +1,15 @@
 // SPDX-License-Identifier: MIT
-// Faults around velorim on a pseudo-terminal: fatal signals mid-entry, the
-// line hanging up (idle and while the program writes), a stop and continue,
-// resizes mid-dialogue, Enter typed before the start, the end of the input
-// and outputs that go away. Each
-// ends the program, without a hang or a busy loop, with the terminal given
-// back as it was found; a stop and a resize redraw the whole screen.
+// Faults around velorim on a pseudo-terminal: every fatal signal mid-entry,
+// also while the terminal takes no output, and one the program brings on
+// itself; the line hanging up (idle and while the program writes), a stop and
+// continue (the continue also at once after the stop), resizes mid-dialogue,
+// Enter typed before the start, the end of the input and outputs that go
+// away. Each ends the program (or lets it go on), without a hang or a busy
+// loop, with the terminal given back as it was found; a stop and a resize
+// redraw the whole screen.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -92,6 +95,19 @@ bool wait_without_reading(const std::function<bool()>& done,
     return true;
 }
 
+// The banner drawn again at each SIGWINCH, unread, until the terminal's
+// buffers are full and the program waits in write(2).
+bool fill_until_blocked_in_write(VelorimRun& run) {
+    const pid_t pid = run.session.pid();
+    for (int redraws = 0; redraws < 500 && !blocked_in_write(pid); ++redraws) {
+        const long long before = bytes_written(pid);
+        run.session.send_signal(SIGWINCH);
+        if (!wait_without_reading([&] { return bytes_written(pid) > before || blocked_in_write(pid); }))
+            return false;
+    }
+    return blocked_in_write(pid);
+}
+
 void expect_given_back(VelorimRun& run) {
     expect_same_modes(run.session.modes(), run.session.modes_at_start());
     EXPECT_TRUE(run.session.screen().cursor_visible());
@@ -145,9 +161,109 @@ TEST_P(FatalSignals, MidEntryGiveTheTerminalBackAndEndAsTheSignalWould) {
     EXPECT_EQ(terminal_state_changes(run.session.screen()), "");
 }
 
-INSTANTIATE_TEST_SUITE_P(Velorim, FatalSignals,
-                         ::testing::Values(FatalSignal{"sigterm", SIGTERM}, FatalSignal{"sigint", SIGINT},
-                                           FatalSignal{"sigquit", SIGQUIT}),
+// Every signal whose default action ends a process, but SIGKILL.
+std::vector<FatalSignal> fatal_signals() {
+    std::vector<FatalSignal> signals{
+        {"sigterm", SIGTERM},   {"sighup", SIGHUP},           {"sigint", SIGINT},
+        {"sigquit", SIGQUIT},   {"sigusr1", SIGUSR1},         {"sigusr2", SIGUSR2},
+        {"sigalrm", SIGALRM},   {"sigvtalrm", SIGVTALRM},     {"sigprof", SIGPROF},
+        {"sigxcpu", SIGXCPU},   {"sigxfsz", SIGXFSZ},         {"sigpwr", SIGPWR},
+        {"sigsys", SIGSYS},     {"sigstkflt", SIGSTKFLT},     {"sigsegv", SIGSEGV},
+        {"sigbus", SIGBUS},     {"sigfpe", SIGFPE},           {"sigill", SIGILL},
+        {"sigabrt", SIGABRT},   {"sigtrap", SIGTRAP},         {"sigpoll", SIGPOLL},
+        {"sigrtmin", SIGRTMIN}, {"sigrtmin_1", SIGRTMIN + 1}, {"sigrtmax", SIGRTMAX},
+    };
+    return signals;
+}
+
+INSTANTIATE_TEST_SUITE_P(Velorim, FatalSignals, ::testing::ValuesIn(fatal_signals()),
+                         [](const auto& test) { return std::string(test.param.name); });
+
+// A signal the program brings on itself: SIGXFSZ from its own write past the
+// file size limit (ulimit -f 0), the screens going to a file and the keys
+// coming from the terminal. The modes are given back all the same, and the
+// program ends by that signal.
+TEST(FileSizeLimit, WriteBeyondItGivesTheModesBackAndEndsBySigxfsz) {
+    char directory_template[] = "/tmp/velorim-limit-XXXXXX";
+    ASSERT_NE(::mkdtemp(directory_template), nullptr);
+    const std::string output_file = std::string(directory_template) + "/screens";
+    PtyOptions options;
+    options.limits = {{RLIMIT_FSIZE, 0}};
+    options.output_file = output_file;
+    std::optional<ProcessEnd> end;
+    {
+        VelorimRun run(options);
+        ASSERT_TRUE(run.session.wait_until([&] { return raw_modes(run.session.modes()); }));
+        run.session.type(" ");  // the banner's screen written at its clear: past the limit
+        end = run.session.wait_for_end();
+        ASSERT_TRUE(end.has_value());
+        expect_same_modes(run.session.modes(), run.session.modes_at_start());
+    }
+    std::remove(output_file.c_str());
+    ::rmdir(directory_template);
+    EXPECT_FALSE(end->exited) << "exit status " << end->status;
+    EXPECT_EQ(end->signal, SIGXFSZ);
+}
+
+// A signal ignored when the program starts (nohup, a parent's choice) stays
+// ignored: the program goes on as if nothing came.
+TEST(FatalSignalsIgnoredAtStart, StayIgnored) {
+    const std::vector<int> ignored{SIGUSR1, SIGALRM, SIGRTMIN};
+    PtyOptions options;
+    options.ignored_signals = ignored;
+    VelorimRun run(options);
+    ASSERT_TRUE(mid_entry(run));
+    for (const int s : ignored) run.session.send_signal(s);
+    run.session.type("99\r12\r25\r2\r");
+    const std::optional<ProcessEnd> end = run.session.wait_for_end();
+    ASSERT_TRUE(end.has_value());
+    EXPECT_TRUE(end->exited);
+    EXPECT_EQ(end->status, 0);
+    EXPECT_EQ(run.session.row(4), "samedi");
+}
+
+// ---------------------------------------------------------------------------
+// A fatal signal while the terminal takes no output: its flow stopped from
+// upstream (Ctrl+S), or its buffer full because nothing reads it. The program
+// still ends at once, as the signal would, with the modes given back; the
+// restore sequences that the terminal cannot take are dropped.
+
+// A fatal signal ends the program within this time even then.
+constexpr std::chrono::milliseconds STALLED_END = 2s;
+
+struct Stall {
+    const char* name;
+    bool flow_stopped;  // else the buffer filled up
+};
+
+void PrintTo(const Stall& value, std::ostream* out) { *out << value.name; }
+
+class StalledOutput : public ::testing::TestWithParam<Stall> {};
+
+TEST_P(StalledOutput, FatalSignalStillEndsTheProgramWithTheModesBack) {
+    VelorimRun run;
+    ASSERT_TRUE(run.banner_shown());  // the whole banner drawn at each redraw
+    const pid_t pid = run.session.pid();
+    run.session.pause_reading(true);
+    if (GetParam().flow_stopped) {
+        run.session.stop_output();
+        run.session.send_signal(SIGWINCH);  // a redraw that waits in write(2)
+        ASSERT_TRUE(wait_without_reading([&] { return blocked_in_write(pid); }));
+    } else {
+        ASSERT_TRUE(fill_until_blocked_in_write(run));
+    }
+    run.session.send_signal(SIGTERM);
+    const std::optional<ProcessEnd> end = run.session.wait_for_end(STALLED_END);
+    if (GetParam().flow_stopped) run.session.resume_output();
+    run.session.pause_reading(false);
+    ASSERT_TRUE(end.has_value()) << "still running while the terminal takes no output";
+    EXPECT_FALSE(end->exited);
+    EXPECT_EQ(end->signal, SIGTERM);
+    expect_same_modes(run.session.modes(), run.session.modes_at_start());
+}
+
+INSTANTIATE_TEST_SUITE_P(Velorim, StalledOutput,
+                         ::testing::Values(Stall{"flow_stopped", true}, Stall{"buffer_full", false}),
                          [](const auto& test) { return std::string(test.param.name); });
 
 // ---------------------------------------------------------------------------
@@ -171,17 +287,8 @@ TEST_P(HangUp, EndsTheProgramSoonAndWithoutSpinning) {
     if (c.sighup_ignored) options.ignored_signals = {SIGHUP};
     VelorimRun run(options);
     if (c.while_writing) {
-        // The banner drawn again at each SIGWINCH, unread, until the
-        // terminal's buffers are full and the program waits in write(2).
         ASSERT_TRUE(run.banner_shown());
-        const pid_t pid = run.session.pid();
-        for (int redraws = 0; redraws < 500 && !blocked_in_write(pid); ++redraws) {
-            const long long before = bytes_written(pid);
-            run.session.send_signal(SIGWINCH);
-            ASSERT_TRUE(
-                wait_without_reading([&] { return bytes_written(pid) > before || blocked_in_write(pid); }));
-        }
-        ASSERT_TRUE(blocked_in_write(pid));
+        ASSERT_TRUE(fill_until_blocked_in_write(run));
     } else {
         ASSERT_TRUE(run.at_year_prompt());
     }
@@ -231,6 +338,51 @@ TEST(StopAndContinue, MidEntryGivesTheTerminalBackAndRedrawsAfter) {
 
     expect_answered_end(run, "99\r12\r25\r2\r");
     EXPECT_EQ(foreign_output(run.session.output()), "");
+}
+
+// A SIGCONT that comes at once after the SIGTSTP, before the program has
+// stopped itself, is not lost: the program goes on either way. With the
+// terminal's flow stopped while the program gives it back, the continue
+// surely comes before the stop; without, it comes at any moment, many times.
+
+// The typed key shows within this time when the program runs.
+constexpr std::chrono::milliseconds KEY_SHOWN = 3s;
+
+TEST(StopAndContinue, AContinueWhileTheTerminalIsGivenBackIsNotLost) {
+    VelorimRun run;
+    ASSERT_TRUE(mid_entry(run));
+    const pid_t pid = run.session.pid();
+    run.session.stop_output();
+    run.session.send_signal(SIGTSTP);
+    ASSERT_TRUE(wait_without_reading([&] { return blocked_in_write(pid); }));
+    run.session.send_signal(SIGCONT);
+    run.session.resume_output();
+    run.session.type("9");
+    EXPECT_TRUE(run.session.wait_for_row(1, "ann\u00E9e? 199", KEY_SHOWN)) << "stopped for good";
+    run.session.type("9\r12\r25\r2\r");
+    const std::optional<ProcessEnd> end = run.session.wait_for_end(KEY_SHOWN);
+    ASSERT_TRUE(end.has_value());
+    EXPECT_EQ(end->status, 0);
+    EXPECT_EQ(run.session.row(4), "samedi");
+    expect_given_back(run);
+}
+
+TEST(StopAndContinue, AContinueAtOnceAfterTheStopIsNeverLost) {
+    VelorimRun run;
+    ASSERT_TRUE(mid_entry(run));
+    for (int round = 0; round < 40; ++round) {
+        run.session.send_signal(SIGTSTP);
+        run.session.send_signal(SIGCONT);
+        const char* const key = round % 2 == 0 ? "9" : "\b";
+        const char* const shown = round % 2 == 0 ? "ann\u00E9e? 199" : "ann\u00E9e? 19";
+        run.session.type(key);
+        ASSERT_TRUE(run.session.wait_for_row(1, shown, KEY_SHOWN)) << "stopped for good in round " << round;
+    }
+    run.session.type("99\r12\r25\r2\r");
+    const std::optional<ProcessEnd> end = run.session.wait_for_end(KEY_SHOWN);
+    ASSERT_TRUE(end.has_value());
+    EXPECT_EQ(end->status, 0);
+    expect_given_back(run);
 }
 
 // ---------------------------------------------------------------------------
@@ -364,48 +516,59 @@ INSTANTIATE_TEST_SUITE_P(Velorim, PlainInputEnds, ::testing::ValuesIn(PLAIN_ENDS
                          [](const auto& test) { return std::string(test.param.name); });
 
 // ---------------------------------------------------------------------------
-// The output goes away (EPIPE): the program ends, whether SIGPIPE ends it or
-// it is ignored and the failed write does.
+// The output goes away (EPIPE): the program ends with 74 and says so in one
+// line on standard error, whether SIGPIPE has its default action or is
+// ignored.
+
+const std::string OUTPUT_LOST_LINE =
+    "velorim : \u00E9criture impossible sur la sortie standard (plus personne ne la lit)\n";
 
 struct BrokenPipe {
     const char* name;
     const char* before;  // shell words run before the program
-    std::vector<int> statuses;
 };
 
 void PrintTo(const BrokenPipe& value, std::ostream* out) { *out << value.name; }
 
 class BrokenPipes : public ::testing::TestWithParam<BrokenPipe> {};
 
-// velorim | head -c 1, with enough keys for many screens.
-TEST_P(BrokenPipes, IntoHeadEndTheProgram) {
+std::string contents_of(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+}
+
+// velorim | head -c 10, with enough keys for many screens.
+TEST_P(BrokenPipes, IntoHeadEndTheProgramWithASay) {
     const BrokenPipe& c = GetParam();
     char directory_template[] = "/tmp/velorim-pipe-XXXXXX";
     ASSERT_NE(::mkdtemp(directory_template), nullptr);
     const std::string status_file = std::string(directory_template) + "/status";
+    const std::string errors_file = std::string(directory_template) + "/errors";
     std::string keys = "x";
     for (int i = 0; i < 400; ++i) keys += "\\n1\\n";  // a refused year, then the choice 1: a new screen
-    const std::string command = "printf '" + keys + "' | { " + c.before + " timeout 10 " + VELORIM +
-                                "; echo $? > " + status_file + "; } | head -c 1";
+    const std::string command = "printf '" + keys + "' | { " + c.before + " timeout 10 " + VELORIM + " 2> " +
+                                errors_file + "; echo $? > " + status_file + "; } | head -c 10";
     const PipedRun result = run_piped(command);
-    EXPECT_EQ(result.output.size(), 1u);
+    EXPECT_EQ(result.output.size(), 10u);
     std::ifstream file(status_file);
     int status = -1;
     ASSERT_TRUE(file >> status);
+    const std::string errors = contents_of(errors_file);
     std::remove(status_file.c_str());
+    std::remove(errors_file.c_str());
     ::rmdir(directory_template);
-    EXPECT_NE(std::find(c.statuses.begin(), c.statuses.end(), status), c.statuses.end())
-        << "status " << status << " (124 is a hang)";
+    EXPECT_EQ(status, EXIT_OUTPUT_LOST) << "141 is SIGPIPE, 124 a hang";
+    EXPECT_EQ(errors, OUTPUT_LOST_LINE);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Velorim, BrokenPipes,
-    ::testing::Values(BrokenPipe{"sigpipe_default", "", {128 + SIGPIPE, EXIT_OUTPUT_LOST}},
-                      BrokenPipe{"sigpipe_ignored", "trap '' PIPE;", {EXIT_OUTPUT_LOST}}),
-    [](const auto& test) { return std::string(test.param.name); });
+INSTANTIATE_TEST_SUITE_P(Velorim, BrokenPipes,
+                         ::testing::Values(BrokenPipe{"sigpipe_default", ""},
+                                           BrokenPipe{"sigpipe_ignored", "trap '' PIPE;"}),
+                         [](const auto& test) { return std::string(test.param.name); });
 
 // Keys from the terminal, the screens into a pipe whose reader is gone: the
-// first screen written fails, the program ends and gives the modes back.
+// first screen written fails, the program ends, gives the modes back and says
+// why on standard error, here the terminal.
 TEST(BrokenPipeFromTheTerminal, EndsTheProgramAndGivesTheModesBack) {
     PtyOptions options;
     options.piped_output = true;
@@ -419,7 +582,9 @@ TEST(BrokenPipeFromTheTerminal, EndsTheProgramAndGivesTheModesBack) {
     EXPECT_EQ(end->status, EXIT_OUTPUT_LOST);
     EXPECT_LT(run.session.cpu_time(), ENDING_CPU);
     expect_same_modes(run.session.modes(), run.session.modes_at_start());
-    EXPECT_EQ(run.session.output(), "") << "nothing on the terminal";
+    std::string said = OUTPUT_LOST_LINE;
+    said.insert(said.size() - 1, "\r");  // the terminal's own output processing, given back
+    EXPECT_EQ(run.session.output(), said) << "only the reason on the terminal";
 }
 
 }  // namespace

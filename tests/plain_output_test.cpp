@@ -100,5 +100,24 @@ TEST(PlainOutputUpdate, WritesNothingUntilAClearOrTheEnd) {
     EXPECT_EQ(written, "texte\n");
 }
 
+// A sink that throws (the write failed) ends the output: a later clear or end
+// writes nothing, as the fuzzing of the plain output found it did.
+TEST(PlainOutputFailure, NothingIsWrittenAfterAFailedWrite) {
+    int writes = 0;
+    PlainDisplay display([&](std::string_view) {
+        ++writes;
+        throw ProgramEnd{EXIT_OUTPUT_LOST};
+    });
+    testing::ScriptedKeys keys;
+    Console console(keys, display);
+    console.print_text("annee?");
+    EXPECT_THROW(console.clear_screen(), ProgramEnd);
+    console.print_text("mois?");
+    EXPECT_NO_THROW(console.clear_screen());
+    console.print_text("jour?");
+    EXPECT_THROW(console.end_program(), ProgramEnd);
+    EXPECT_EQ(writes, 1);
+}
+
 }  // namespace
 }  // namespace velorim

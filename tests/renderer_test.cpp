@@ -15,6 +15,7 @@
 
 #include "screen/charset.hpp"
 #include "screen/cp437.hpp"
+#include "support/shown_screen.hpp"
 #include "support/text_screen_setup.hpp"
 #include "support/vterm_screen.hpp"
 
@@ -23,19 +24,7 @@ namespace {
 
 using testing::VTermScreen;
 
-// What a terminal of the given size must show of the screen on row r.
-std::string expected_row(const TextScreen& screen, int r, TerminalSize size) {
-    if (r > SCREEN_ROWS) return "";
-    std::string text;
-    std::size_t kept = 0;
-    for (int c = 1; c <= std::min(SCREEN_COLUMNS, size.columns); ++c) {
-        const std::uint8_t code = screen.cell(r, c).code;
-        text += glyph_utf8(code);
-        if (code != 0 && code != BLANK) kept = text.size();
-    }
-    text.resize(kept);
-    return text;
-}
+using testing::expected_row;
 
 int clamped(int value, int limit) { return std::clamp(value, 1, limit); }
 

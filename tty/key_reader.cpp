@@ -67,17 +67,22 @@ void undo_start_translation(char* bytes, std::size_t count, const TypedBeforeSta
     }
 }
 
+ssize_t DescriptorInput::read(char* bytes, std::size_t size) { return ::read(fd_, bytes, size); }
+
 KeyReader::KeyReader(int fd, KeyDecoderOptions options, TypedBeforeStart typed)
-    : fd_(fd), plain_(options.plain_input), decoder_(options), typed_(typed) {}
+    : descriptor_(fd), input_(&descriptor_), plain_(options.plain_input), decoder_(options), typed_(typed) {}
+
+KeyReader::KeyReader(ByteInput& input, KeyDecoderOptions options, TypedBeforeStart typed)
+    : descriptor_(-1), input_(&input), plain_(options.plain_input), decoder_(options), typed_(typed) {}
 
 bool KeyReader::wait_and_read(const sigset_t* mask) {
     expired_ = false;
     if (!decoder_.has_partial() || plain_) {
         deadline_.reset();
     } else if (!deadline_) {
-        deadline_ = WaitClock::now() + ESC_WAIT;
+        deadline_ = input_->now() + ESC_WAIT;
     }
-    const Readiness readiness = wait_readable(fd_, deadline_, mask);
+    const Readiness readiness = input_->wait(deadline_, mask);
     if (readiness == Readiness::interrupted) return false;  // the deadline stands
     deadline_.reset();
     if (readiness == Readiness::timed_out) {
@@ -92,7 +97,7 @@ bool KeyReader::wait_and_read(const sigset_t* mask) {
 
 bool KeyReader::read_chunk() {
     char bytes[CHUNK];
-    const ssize_t count = ::read(fd_, bytes, sizeof bytes);
+    const ssize_t count = input_->read(bytes, sizeof bytes);
     if (count > 0) {
         const auto length = static_cast<std::size_t>(count);
         const std::size_t early = std::min(length, typed_.bytes);

@@ -17,6 +17,7 @@
 #pragma once
 
 #include <signal.h>
+#include <sys/types.h>
 
 #include <chrono>
 #include <optional>
@@ -45,9 +46,39 @@ Readiness wait_readable(int fd, std::optional<WaitClock::time_point> deadline, c
 // turns of the modes found at start undone.
 void undo_start_translation(char* bytes, std::size_t count, const TypedBeforeStart& typed);
 
+// Where a KeyReader's bytes and time come from: a descriptor and the steady
+// clock (DescriptorInput, the program's), or a script with a clock of its own
+// that drives the reading code in tests and fuzzing.
+class ByteInput {
+public:
+    virtual ~ByteInput() = default;
+    virtual WaitClock::time_point now() const = 0;
+    // As wait_readable.
+    virtual Readiness wait(std::optional<WaitClock::time_point> deadline, const sigset_t* mask) = 0;
+    // As read(2): the count, 0 at the end, -1 with errno set.
+    virtual ssize_t read(char* bytes, std::size_t size) = 0;
+};
+
+class DescriptorInput final : public ByteInput {
+public:
+    explicit DescriptorInput(int fd) : fd_(fd) {}
+    WaitClock::time_point now() const override { return WaitClock::now(); }
+    Readiness wait(std::optional<WaitClock::time_point> deadline, const sigset_t* mask) override {
+        return wait_readable(fd_, deadline, mask);
+    }
+    ssize_t read(char* bytes, std::size_t size) override;
+
+private:
+    int fd_;
+};
+
 class KeyReader {
 public:
     KeyReader(int fd, KeyDecoderOptions options, TypedBeforeStart typed = {});
+    // Bytes and time from elsewhere; input must outlive the reader.
+    KeyReader(ByteInput& input, KeyDecoderOptions options, TypedBeforeStart typed = {});
+    KeyReader(const KeyReader&) = delete;
+    KeyReader& operator=(const KeyReader&) = delete;
 
     // The next key decoded and not yet taken, if any.
     std::optional<KeyStroke> take() { return decoder_.next(expired_ || ended_); }
@@ -62,7 +93,8 @@ public:
 private:
     bool read_chunk();
 
-    int fd_;
+    DescriptorInput descriptor_;
+    ByteInput* input_;  // descriptor_, or the input given
     bool plain_;
     KeyDecoder decoder_;
     TypedBeforeStart typed_;  // .bytes counts down as they are read

@@ -32,11 +32,14 @@ public:
     void finish(const TextScreen& screen) override { text_->finish(screen); }
 
     bool output_lost() const { return lost_; }
+    // The errno of the failed write.
+    int write_error() const { return write_error_; }
 
 private:
     KeyReader keys_;
     std::unique_ptr<Display> text_;
     bool lost_ = false;
+    int write_error_ = 0;
 };
 
 }  // namespace velorim

@@ -2,17 +2,23 @@
 #include "tty/terminal.hpp"
 
 #include <errno.h>
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
+#include <cstdio>
 #include <cstring>
+#include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <system_error>
 
 #include "keys/key_decoder.hpp"
+#include "screen/cp437.hpp"
 
 namespace velorim {
 namespace {
@@ -63,9 +69,36 @@ std::string restore_sequences(bool keypad) {
 // ends such a sequence before the restore sequences follow.
 constexpr char CANCEL = '\x18';
 
-constexpr std::array FATAL_SIGNALS{SIGTERM, SIGHUP, SIGINT, SIGQUIT};
+// The signals whose default action ends the program, all that can be caught:
+// each gives the terminal back first. SIGKILL is beyond reach.
+constexpr int FIXED_FATAL_SIGNALS[] = {
+    SIGTERM,   SIGHUP,  SIGINT, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF,
+    SIGXCPU,   SIGXFSZ, SIGSYS, SIGSEGV, SIGBUS,  SIGFPE,  SIGILL,  SIGABRT,   SIGTRAP,
+#ifdef SIGPWR
+    SIGPWR,
+#endif
+#ifdef SIGSTKFLT
+    SIGSTKFLT,
+#endif
+#if defined(SIGPOLL) && defined(__linux__)
+    SIGPOLL,  // SIGIO: fatal by default on Linux only
+#endif
+};
 constexpr std::array FLAG_SIGNALS{SIGWINCH, SIGTSTP, SIGCONT};
-constexpr std::array HANDLED_SIGNALS{SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGWINCH, SIGTSTP, SIGCONT, SIGPIPE};
+
+// Calls f with every fatal signal: the fixed ones, then the real-time ones.
+template <typename F>
+void for_each_fatal_signal(F f) {
+    for (const int s : FIXED_FATAL_SIGNALS) f(s);
+#ifdef SIGRTMIN
+    for (int s = SIGRTMIN; s <= SIGRTMAX; ++s) f(s);
+#endif
+}
+
+// The handlers may run on a stack of their own, so that an overflow of the
+// program's stack still gives the terminal back.
+constexpr std::size_t MIN_ALTERNATE_STACK = std::size_t{64} * 1024;
+std::size_t alternate_stack_size() { return std::max<std::size_t>(SIGSTKSZ, MIN_ALTERNATE_STACK); }
 
 // What the signal handlers of the one Terminal need, set before they are
 // installed and read by them only.
@@ -76,10 +109,13 @@ struct SignalState {
     volatile sig_atomic_t continued = 0;
     int modes_fd = -1;
     int output_fd = -1;
+    int restore_fd = -1;  // the output tty opened again without blocking, -1 for none
     termios saved{};
     std::array<char, RESTORE_LENGTH + 1> restore{};
     std::size_t restore_length = 0;
-    std::array<struct sigaction, HANDLED_SIGNALS.size()> previous{};
+    std::array<struct sigaction, NSIG> previous{};
+    std::array<bool, NSIG> handled{};
+    stack_t previous_stack{};
     bool exists = false;
 };
 SignalState signal_state;
@@ -89,34 +125,51 @@ bool line_hung_up(int fd) {
     return ::poll(&entry, 1, 0) > 0 && (entry.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
 }
 
+// One write that cannot wait: through the descriptor opened without blocking,
+// or else only when the output takes bytes at once. What does not go at once
+// is dropped: a terminal whose output is stopped must not keep the program
+// from ending.
+void send_without_waiting(const char* bytes, std::size_t length) {
+    if (signal_state.restore_fd >= 0) {
+        [[maybe_unused]] const ssize_t sent = ::write(signal_state.restore_fd, bytes, length);
+        return;
+    }
+    const int fd = signal_state.output_fd;
+    pollfd entry{fd, POLLOUT, 0};
+    if (::poll(&entry, 1, 0) == 1 && entry.revents == POLLOUT) {
+        [[maybe_unused]] const ssize_t sent = ::write(fd, bytes, length);
+    }
+}
+
+// Gives the terminal back within a bounded time, then ends the program as the
+// signal would: its default action, delivered when the handler returns (the
+// signal is blocked until then). A fault raised by an instruction (SIGSEGV,
+// SIGFPE...) is pending the same way and ends the program there.
 extern "C" void give_back_and_end(int signal_number) {
     if (signal_state.taken) {
         signal_state.taken = 0;
-        const int fd = signal_state.output_fd;
-        if (signal_state.restore_length > 0 && fd >= 0 && !line_hung_up(fd)) {
-            const char* next = signal_state.restore.data();
-            std::size_t left = signal_state.restore_length;
-            while (left > 0) {
-                const ssize_t n = ::write(fd, next, left);
-                if (n < 0 && errno == EINTR) continue;
-                if (n <= 0) break;
-                next += n;
-                left -= static_cast<std::size_t>(n);
-            }
-        }
+        // The modes first: TCSANOW does not wait for the output to drain.
         if (signal_state.modes_fd >= 0) ::tcsetattr(signal_state.modes_fd, TCSANOW, &signal_state.saved);
+        if (signal_state.restore_length > 0 && signal_state.output_fd >= 0 &&
+            !line_hung_up(signal_state.output_fd))
+            send_without_waiting(signal_state.restore.data(), signal_state.restore_length);
     }
     struct sigaction action {};
     action.sa_handler = SIG_DFL;
     sigemptyset(&action.sa_mask);
     ::sigaction(signal_number, &action, nullptr);
-    ::raise(signal_number);  // delivered, with its default action, when the handler returns
+    ::raise(signal_number);
 }
 
+// A continue undoes a stop that has not been carried out yet, as it would
+// undo a pending stop signal.
 extern "C" void raise_flag(int signal_number) {
     if (signal_number == SIGWINCH) signal_state.resized = 1;
     if (signal_number == SIGTSTP) signal_state.stop = 1;
-    if (signal_number == SIGCONT) signal_state.continued = 1;
+    if (signal_number == SIGCONT) {
+        signal_state.continued = 1;
+        signal_state.stop = 0;
+    }
 }
 
 termios raw_modes(termios modes, const TerminalSetup& setup) {
@@ -135,12 +188,54 @@ termios raw_modes(termios modes, const TerminalSetup& setup) {
     return modes;
 }
 
+// Every handler runs with the fatal and the flag signals blocked, on the
+// alternate stack: a handler is never cut by another.
 void set_action(int signal_number, void (*handler)(int), struct sigaction* previous) {
     struct sigaction action {};
     action.sa_handler = handler;
+    action.sa_flags = SA_ONSTACK;
     sigemptyset(&action.sa_mask);
-    for (const int fatal : FATAL_SIGNALS) sigaddset(&action.sa_mask, fatal);
+    for_each_fatal_signal([&](int fatal) { sigaddset(&action.sa_mask, fatal); });
+    for (const int flag : FLAG_SIGNALS) sigaddset(&action.sa_mask, flag);
     ::sigaction(signal_number, &action, previous);
+}
+
+// The output tty opened once more, as a file description of its own that
+// never blocks (O_NONBLOCK on output_fd would be seen by every process
+// sharing it); -1 when it cannot be.
+int open_without_blocking(int output_fd) {
+    std::array<char, 256> path{};
+    if (::ttyname_r(output_fd, path.data(), path.size()) != 0) return -1;
+    return ::open(path.data(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+}
+
+// A French text in the glyphs of an 8-bit set: each character as the byte of
+// its code page 437 glyph there ("?" where the set lacks it); ASCII as is.
+std::string in_charset(std::string_view utf8, const Charset& charset) {
+    if (charset.utf8()) return std::string(utf8);
+    std::string out;
+    for (std::size_t i = 0; i < utf8.size();) {
+        const auto lead = static_cast<unsigned char>(utf8[i]);
+        const std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+        char32_t c = length == 1 ? lead : lead & (0x3F >> (length - 1));
+        for (std::size_t k = 1; k < length && i + k < utf8.size(); ++k)
+            c = (c << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
+        i += length;
+        if (c < 0x80) {
+            out += static_cast<char>(c);
+        } else if (const std::optional<std::uint8_t> code = cp437_from_unicode(c)) {
+            out += charset.glyph(*code);
+        } else {
+            out += '?';
+        }
+    }
+    return out;
+}
+
+bool signal_pending(int signal_number) {
+    sigset_t pending;
+    sigemptyset(&pending);
+    return ::sigpending(&pending) == 0 && sigismember(&pending, signal_number) == 1;
 }
 
 // Right after the raw modes are set: how many bytes the line discipline
@@ -183,6 +278,51 @@ bool write_all_to(int fd, std::string_view bytes) {
     return true;
 }
 
+bool write_all_without_sigpipe(int fd, std::string_view bytes) {
+    sigset_t pipe;
+    sigemptyset(&pipe);
+    sigaddset(&pipe, SIGPIPE);
+    sigset_t old_mask;
+    ::sigprocmask(SIG_BLOCK, &pipe, &old_mask);
+    const bool already_pending = signal_pending(SIGPIPE);
+    const bool written = write_all_to(fd, bytes);
+    const int error = errno;
+    if (!written && error == EPIPE && !already_pending) {
+        const timespec no_wait{};
+        ::sigtimedwait(&pipe, nullptr, &no_wait);  // the SIGPIPE of this write, taken back
+    }
+    ::sigprocmask(SIG_SETMASK, &old_mask, nullptr);
+    errno = error;
+    return written;
+}
+
+void say_output_lost(int error, const Charset* charset) {
+    const char* why = nullptr;
+    switch (error) {
+        case EPIPE:
+            why = "plus personne ne la lit";
+            break;
+        case ENOSPC:
+            why = "plus de place sur le disque";
+            break;
+        case EFBIG:
+            why = "fichier trop grand";
+            break;
+        case EIO:
+            why = "erreur d'entr\u00E9e-sortie";
+            break;
+        case EBADF:
+            why = "elle est ferm\u00E9e";
+            break;
+        default:
+            break;
+    }
+    std::string line = "velorim : \u00E9criture impossible sur la sortie standard (";
+    line += why != nullptr ? std::string(why) : "erreur " + std::to_string(error);
+    line += ")\n";
+    std::fputs(charset != nullptr ? in_charset(line, *charset).c_str() : line.c_str(), stderr);
+}
+
 Terminal::Terminal(TerminalSetup setup) : setup_(setup) {
     if (signal_state.exists) throw std::logic_error("the terminal is already taken");
     modes_fd_ = setup.raw_input ? setup.input_fd : (setup.drive_screen ? setup.output_fd : -1);
@@ -194,11 +334,13 @@ Terminal::Terminal(TerminalSetup setup) : setup_(setup) {
     signal_state.output_fd = setup.drive_screen ? setup.output_fd : -1;
     signal_state.saved = saved_;
     signal_state.restore_length = 0;
+    signal_state.restore_fd = -1;
     if (setup.drive_screen) {
         const std::string restore = restore_sequences(setup.keypad_application);
         signal_state.restore[0] = CANCEL;
         std::memcpy(signal_state.restore.data() + 1, restore.data(), restore.size());
         signal_state.restore_length = restore.size() + 1;
+        signal_state.restore_fd = open_without_blocking(setup.output_fd);
     }
     install_handlers();
     signal_state.exists = true;
@@ -208,6 +350,8 @@ Terminal::Terminal(TerminalSetup setup) : setup_(setup) {
 Terminal::~Terminal() {
     give_back();
     remove_handlers();
+    if (signal_state.restore_fd >= 0) ::close(signal_state.restore_fd);
+    signal_state.restore_fd = -1;
     signal_state.exists = false;
 }
 
@@ -219,23 +363,34 @@ void Terminal::install_handlers() {
     wait_mask_ = old_mask_;
     for (const int s : FLAG_SIGNALS) sigdelset(&wait_mask_, s);
 
-    for (std::size_t i = 0; i < HANDLED_SIGNALS.size(); ++i) {
-        const int s = HANDLED_SIGNALS[i];
-        struct sigaction& previous = signal_state.previous[i];
-        ::sigaction(s, nullptr, &previous);
-        if (s == SIGPIPE) {
-            set_action(s, SIG_IGN, nullptr);  // a closed output is an error value, not a death
-        } else if (s == SIGWINCH || s == SIGCONT) {
-            set_action(s, raise_flag, nullptr);
-        } else if (!ignored_at_start(s)) {  // what the caller ignores stays ignored
-            set_action(s, s == SIGTSTP ? raise_flag : give_back_and_end, nullptr);
-        }
-    }
+    alternate_stack_ = std::make_unique<char[]>(alternate_stack_size());
+    stack_t stack{};
+    stack.ss_sp = alternate_stack_.get();
+    stack.ss_size = alternate_stack_size();
+    ::sigaltstack(&stack, &signal_state.previous_stack);
+
+    const auto handle = [](int s, void (*handler)(int)) {
+        ::sigaction(s, nullptr, &signal_state.previous[static_cast<std::size_t>(s)]);
+        signal_state.handled[static_cast<std::size_t>(s)] = true;
+        set_action(s, handler, nullptr);
+    };
+    handle(SIGPIPE, SIG_IGN);  // a closed output is an error value, not a death
+    handle(SIGWINCH, raise_flag);
+    handle(SIGCONT, raise_flag);
+    // What the caller ignores stays ignored.
+    if (!ignored_at_start(SIGTSTP)) handle(SIGTSTP, raise_flag);
+    for_each_fatal_signal([&](int s) {
+        if (!ignored_at_start(s)) handle(s, give_back_and_end);
+    });
 }
 
 void Terminal::remove_handlers() {
-    for (std::size_t i = 0; i < HANDLED_SIGNALS.size(); ++i)
-        ::sigaction(HANDLED_SIGNALS[i], &signal_state.previous[i], nullptr);
+    for (std::size_t s = 0; s < signal_state.handled.size(); ++s) {
+        if (!signal_state.handled[s]) continue;
+        ::sigaction(static_cast<int>(s), &signal_state.previous[s], nullptr);
+        signal_state.handled[s] = false;
+    }
+    ::sigaltstack(&signal_state.previous_stack, nullptr);
     ::sigprocmask(SIG_SETMASK, &old_mask_, nullptr);
 }
 
@@ -274,26 +429,35 @@ void Terminal::give_back(std::string_view last) {
     signal_state.taken = 0;
 }
 
+// The stop is a SIGTSTP with its default action, pending while blocked and
+// carried out as it is unblocked. A SIGCONT that came after the stop was asked
+// for (while the terminal was given back it is blocked, so it waits there)
+// means the program is to go on: raising the stop then would discard that
+// continue, and the program would stay stopped. The check and the raise are
+// next to each other; a SIGCONT is discarded only if it comes between them.
 void Terminal::stop_until_continued(std::string_view last) {
     give_back(last);
-    struct sigaction ours {};
-    set_action(SIGTSTP, SIG_DFL, &ours);
-    sigset_t stop;
-    sigemptyset(&stop);
-    sigaddset(&stop, SIGTSTP);
-    ::raise(SIGTSTP);                            // pending while blocked,
-    ::sigprocmask(SIG_UNBLOCK, &stop, nullptr);  // the program stops here
-    ::sigprocmask(SIG_BLOCK, &stop, nullptr);    // and goes on here once continued
-    ::sigaction(SIGTSTP, &ours, nullptr);
-
-    // The SIGCONT that continued the program is dealt with right here.
     sigset_t cont;
     sigemptyset(&cont);
     sigaddset(&cont, SIGCONT);
+    if (!signal_pending(SIGCONT)) {
+        struct sigaction ours {};
+        set_action(SIGTSTP, SIG_DFL, &ours);
+        sigset_t stop;
+        sigemptyset(&stop);
+        sigaddset(&stop, SIGTSTP);
+        ::raise(SIGTSTP);                            // pending while blocked,
+        ::sigprocmask(SIG_UNBLOCK, &stop, nullptr);  // the program stops here
+        ::sigprocmask(SIG_BLOCK, &stop, nullptr);    // and goes on here once continued
+        ::sigaction(SIGTSTP, &ours, nullptr);
+    }
+
+    // The SIGCONT that continued the program is dealt with right here.
     const timespec no_wait{};
     while (::sigtimedwait(&cont, nullptr, &no_wait) == SIGCONT) {
     }
     signal_state.continued = 0;
+    signal_state.stop = 0;
     take_again();
 }
 
@@ -310,7 +474,10 @@ unsigned Terminal::take_events() {
 
 bool Terminal::write_all(std::string_view bytes) {
     if (gone_) return false;
-    if (!write_all_to(setup_.output_fd, bytes)) gone_ = true;
+    if (!write_all_to(setup_.output_fd, bytes)) {
+        gone_ = true;
+        write_error_ = errno;
+    }
     return !gone_;
 }
 

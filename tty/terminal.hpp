@@ -8,10 +8,15 @@
 // are sent. Giving it back, at the end or in the destructor: the setup
 // sequences undone in reverse order, then the saved modes exactly as found.
 //
-// Signals. SIGTERM, SIGHUP, SIGINT and SIGQUIT give the terminal back from
-// the handler (one write of a precomputed string and tcsetattr, both
-// async-signal-safe) and then end the program as that signal would. SIGWINCH,
-// SIGTSTP and SIGCONT only raise a flag. They stay blocked except while the
+// Signals. Every signal whose default action ends the program (SIGTERM,
+// SIGHUP, SIGINT, SIGQUIT, the faults such as SIGSEGV and SIGABRT, the
+// real-time signals...; all but SIGKILL) gives the terminal back from the
+// handler, on a stack of its own, in bounded time: the saved modes with
+// TCSANOW, then a precomputed string in one write that cannot block (what a
+// stopped output does not take at once is dropped); then it ends the program
+// as that signal would. A signal ignored at start stays ignored. SIGWINCH,
+// SIGTSTP and SIGCONT only raise a flag; a SIGCONT cancels a stop not yet
+// carried out. They stay blocked except while the
 // program waits for a key under wait_mask(), so their flags are handled
 // between console operations by whoever waits (take_events()).
 //
@@ -24,8 +29,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string_view>
 
+#include "screen/charset.hpp"
 #include "screen/terminal_size.hpp"
 
 namespace velorim {
@@ -67,6 +74,14 @@ enum TerminalEvent : unsigned {
 // Writes all of bytes to fd, retrying on EINTR, on short writes and on EAGAIN
 // (waiting for the descriptor to take more); false on any other error.
 bool write_all_to(int fd, std::string_view bytes);
+// The same for plain output, with SIGPIPE held back during the write: a
+// reader that has gone away is an error (EPIPE in errno), never a death by
+// SIGPIPE, whatever SIGPIPE's disposition.
+bool write_all_without_sigpipe(int fd, std::string_view bytes);
+// Says on standard error, in one line, that standard output could not be
+// written and why (error: the errno of the failed write); in the locale's
+// 8-bit set when there is one (charset), else in UTF-8.
+void say_output_lost(int error, const Charset* charset = nullptr);
 
 class Terminal {
 public:
@@ -87,6 +102,8 @@ public:
     // nothing written, once the terminal is gone.
     bool write_all(std::string_view bytes);
     bool gone() const { return gone_; }
+    // The errno of the write that failed, once gone.
+    int write_error() const { return write_error_; }
     // The output line has hung up (asks the line; changes nothing).
     bool hung_up() const;
 
@@ -115,9 +132,11 @@ private:
     termios raw_{};
     bool taken_ = false;
     bool gone_ = false;
+    int write_error_ = 0;
     TypedBeforeStart typed_before_start_;
     sigset_t old_mask_{};
     sigset_t wait_mask_{};
+    std::unique_ptr<char[]> alternate_stack_;  // where the signal handlers run
 };
 
 }  // namespace velorim

@@ -84,6 +84,8 @@ public:
 
     // A write failed: the keys ended for want of an output.
     bool output_lost() const { return terminal_.gone(); }
+    // The errno of the failed write.
+    int write_error() const { return terminal_.write_error(); }
 
 private:
     void note(const TextScreen& screen);

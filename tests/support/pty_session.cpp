@@ -13,6 +13,7 @@
 
 #include <array>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <stdexcept>
 #include <system_error>
@@ -74,6 +75,7 @@ struct Launch {
     char* const* argv;
     char* const* envp;
     const std::vector<int>* ignored;
+    const std::vector<std::pair<int, rlim_t>>* limits;
 };
 
 // In the job's process, just before exec: a process group of its own in the
@@ -91,6 +93,10 @@ struct Launch {
     for (const int s : *launch.ignored) ::signal(s, SIG_IGN);
     const rlimit no_core{0, 0};
     ::setrlimit(RLIMIT_CORE, &no_core);  // SIGQUIT ends it without a core file
+    for (const auto& [resource, value] : *launch.limits) {
+        const rlimit limit{value, value};
+        ::setrlimit(resource, &limit);
+    }
     sigset_t none;
     sigemptyset(&none);
     ::sigprocmask(SIG_SETMASK, &none, nullptr);
@@ -193,6 +199,10 @@ PtySession::PtySession(const std::string& program, PtyOptions options)
 
     int output[2] = {-1, -1};
     if (options.piped_output && ::pipe2(output, O_CLOEXEC) != 0) fail("pipe");
+    if (options.output_file) {
+        output[1] = ::open(options.output_file->c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        if (output[1] < 0) fail("opening the output file");
+    }
 
     std::vector<std::string> arguments{program};
     arguments.insert(arguments.end(), options.arguments.begin(), options.arguments.end());
@@ -200,7 +210,8 @@ PtySession::PtySession(const std::string& program, PtyOptions options)
     const std::vector<char*> argv = pointers_to(arguments);
     const std::vector<char*> envp = pointers_to(environment);
     const Launch launch{slave,           report[1],   input,       output[1],
-                        program.c_str(), argv.data(), envp.data(), &options.ignored_signals};
+                        program.c_str(), argv.data(), envp.data(), &options.ignored_signals,
+                        &options.limits};
 
     leader_ = ::fork();
     if (leader_ < 0) fail("fork");
@@ -282,7 +293,7 @@ void PtySession::read_reports() {
 void PtySession::pump(std::chrono::milliseconds slice) {
     std::array<pollfd, 3> entries{};
     nfds_t count = 0;
-    const bool reading_output = master_ >= 0 && !output_ended_;
+    const bool reading_output = master_ >= 0 && !output_ended_ && !reading_paused_;
     if (reading_output) entries[count++] = pollfd{master_, POLLIN, 0};
     if (piped_ >= 0) entries[count++] = pollfd{piped_, POLLIN, 0};
     if (reports_ >= 0) entries[count++] = pollfd{reports_, POLLIN, 0};
@@ -316,7 +327,7 @@ std::optional<ProcessEnd> PtySession::wait_for_end(std::chrono::milliseconds tim
     if (!wait_until([&] { return end_.has_value(); }, timeout)) return std::nullopt;
     // The program is gone: what it wrote is all in the terminal's buffer.
     const auto deadline = Clock::now() + timeout;
-    while (master_ >= 0 && !output_ended_ && Clock::now() < deadline) {
+    while (master_ >= 0 && !output_ended_ && !reading_paused_ && Clock::now() < deadline) {
         const std::size_t before = output_.size();
         pump(10ms);
         if (output_.size() == before) break;
@@ -355,6 +366,22 @@ termios PtySession::modes() const {
     if (::tcgetattr(master_, &modes) != 0) fail("tcgetattr");
     return modes;
 }
+
+namespace {
+
+// The flow of the program's side, set through a descriptor of that side
+// opened for the purpose (the test is no process of the terminal's session).
+void set_flow(int master, int action) {
+    const char* const name = ::ptsname(master);
+    const int side = name != nullptr ? ::open(name, O_RDWR | O_NOCTTY) : -1;
+    if (side < 0 || ::tcflow(side, action) != 0) fail("tcflow");
+    ::close(side);
+}
+
+}  // namespace
+
+void PtySession::stop_output() { set_flow(master_, TCOOFF); }
+void PtySession::resume_output() { set_flow(master_, TCOON); }
 
 void PtySession::hang_up() {
     ::close(master_);

@@ -12,6 +12,7 @@
 // the test looks at. Every wait polls with a bound and gives up at a deadline.
 #pragma once
 
+#include <sys/resource.h>
 #include <sys/types.h>
 #include <termios.h>
 
@@ -20,6 +21,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "support/vterm_screen.hpp"
@@ -40,6 +42,10 @@ struct PtyOptions {
     std::optional<std::string> piped_input;
     // When set, standard output is a pipe, read into piped_output().
     bool piped_output = false;
+    // When set, standard output is this file, created empty.
+    std::optional<std::string> output_file;
+    // Resource limits (RLIMIT_AS, RLIMIT_FSIZE...) set for the program alone.
+    std::vector<std::pair<int, rlim_t>> limits;
     // The character set of the emulated terminal.
     TerminalCharset charset = TerminalCharset::utf8;
     // Typed before the program starts, under the terminal's first modes
@@ -86,6 +92,14 @@ public:
     // The modes of the pseudo-terminal now, and as they were before the start.
     termios modes() const;
     const termios& modes_at_start() const { return modes_at_start_; }
+    // Flow control on the program's side of the line, as Ctrl+S and Ctrl+Q
+    // upstream would do it: while stopped, the program's writes to the
+    // terminal wait.
+    void stop_output();
+    void resume_output();
+    // While paused, the waits read nothing of the program's output (the
+    // terminal's buffer fills up); they still see the program end.
+    void pause_reading(bool paused) { reading_paused_ = paused; }
     // Closes the terminal's side: the line hangs up.
     void hang_up();
     // Closes the reading end of the piped standard output: the program's
@@ -111,6 +125,7 @@ private:
     std::string output_;
     std::string piped_output_;
     bool output_ended_ = false;
+    bool reading_paused_ = false;
     bool stopped_ = false;
     int continues_ = 0;
     std::optional<ProcessEnd> end_;
