@@ -2,11 +2,12 @@
 // The operations that the dialogue and the numeric entry call: the one
 // TextScreen, a source of keys and a display, and the end of the program.
 //
-// The console talks to the outside through two small seams. The program plugs
-// in the real terminal (or plain output when there is none); tests plug in a
-// scripted key source and read the TextScreen back. The end of the program
-// never calls exit(): it travels back to main as a ProgramEnd, so that the one
-// object that took the terminal gives it back in its destructor.
+// The console talks to the outside through two small seams. Each platform
+// plugs in its session, one object that is both (the terminal, pipes, the
+// Windows console, the page); tests plug in a scripted key source and read
+// the TextScreen back. The end of the program never calls exit(): it travels
+// back to run_on_console as a ProgramEnd, so that the one object that took
+// the terminal gives it back in its destructor.
 #pragma once
 
 #include <cstdint>
@@ -36,7 +37,8 @@ public:
     virtual void finish(const TextScreen& screen) = 0;
 };
 
-// Thrown by end_program and report_error; main returns its status.
+// Thrown by end_program and report_error; run_on_console turns it into the
+// exit status (run_to_end).
 struct ProgramEnd {
     int status = 0;
 };

@@ -6,12 +6,9 @@ namespace velorim {
 
 namespace {
 
-// Code 0 shows as an empty cell, like the blank.
-bool shows_empty(const ScreenCell& cell) { return cell.code == BLANK || cell.code == 0; }
-
 int row_length(const TextScreen::Row& row) {
     int length = SCREEN_COLUMNS;
-    while (length > 0 && shows_empty(row[length - 1])) --length;
+    while (length > 0 && shown_code(row[length - 1].code) == BLANK) --length;
     return length;
 }
 

@@ -1,12 +1,9 @@
 // SPDX-License-Identifier: MIT
 // The program's wiring to the world outside: which key source and which
 // display the console gets, and how the end of the program becomes an exit
-// status.
-//
-// Standard input a terminal: keys are read from it in raw mode; otherwise keys
-// come from its bytes as plain text. Standard output a terminal (and TERM not
-// "dumb"): the screen is drawn on it; otherwise the screens are written as
-// plain text without any control sequence.
+// status. Each platform's library defines run_on_console: tty/ (a terminal or
+// pipes), win/ (the Windows console), web/ (the page, where it starts the
+// program again after each end and never returns).
 #pragma once
 
 #include <functional>

@@ -11,9 +11,6 @@ namespace {
 
 constexpr int PAST_ROW = SCREEN_COLUMNS + 1;
 
-// Code 0 shows as an empty cell, like the blank.
-std::uint8_t shown_code(std::uint8_t code) { return code == 0 ? BLANK : code; }
-
 }  // namespace
 
 // The cell of the new screen differs from what the last screen had there,

@@ -9,6 +9,7 @@
 
 #include "keys/key_tables.hpp"
 #include "screen/cp437.hpp"
+#include "screen/utf8.hpp"
 
 namespace velorim {
 namespace {
@@ -88,18 +89,9 @@ bool is_keypad_digit(std::string_view code) {
 
 // The one character of a key's text, or none when it is a name or empty.
 std::optional<char32_t> single_character(std::string_view text) {
-    if (text.empty()) return std::nullopt;
-    const auto lead = static_cast<unsigned char>(text[0]);
-    const std::size_t length = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 0;
-    if (length == 0 || text.size() != length) return std::nullopt;
-    if (length == 1) return static_cast<char32_t>(lead);
-    char32_t c = lead & (0x7F >> length);
-    for (std::size_t i = 1; i < length; ++i) {
-        const auto next = static_cast<unsigned char>(text[i]);
-        if ((next & 0xC0) != 0x80) return std::nullopt;
-        c = c << 6 | (next & 0x3F);
-    }
-    return c;
+    const Utf8Character decoded = decode_utf8(text);
+    if (decoded.length == 0 || decoded.length != text.size()) return std::nullopt;
+    return decoded.character;
 }
 
 std::uint8_t modifiers(const BrowserKey& event) {

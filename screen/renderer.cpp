@@ -30,8 +30,6 @@ namespace {
 // behind a cursor move, with the prefix of a full redraw.
 constexpr std::size_t FRAME_BYTES = std::size_t{SCREEN_ROWS} * SCREEN_COLUMNS * 12;
 
-constexpr std::uint8_t shown_code(std::uint8_t code) { return code == 0 ? BLANK : code; }
-
 // Codes 20h to 7Eh are their ASCII characters.
 constexpr bool is_ascii(std::uint8_t code) { return code >= 0x20 && code < 0x7F; }
 

@@ -22,6 +22,9 @@ inline constexpr int WINDOW_ROWS = 24;
 inline constexpr std::uint8_t TEXT_ATTRIBUTE = 7;  // light grey on black
 inline constexpr std::uint8_t BLANK = 0x20;
 
+// Code 0 shows as an empty cell, like the blank.
+constexpr std::uint8_t shown_code(std::uint8_t code) { return code == 0 ? BLANK : code; }
+
 // One character position: a code page 437 code (all 256 are glyphs) and a
 // PC colour attribute.
 struct ScreenCell {

@@ -1,4 +1,9 @@
 // SPDX-License-Identifier: MIT
+// run_on_console for POSIX. Standard input a terminal: keys are read from it
+// in raw mode; otherwise keys come from its bytes as plain text. Standard
+// output a terminal (and TERM not "dumb"): the screen is drawn on it;
+// otherwise the screens are written as plain text without any control
+// sequence (printed as on a teletype on a TERM=dumb terminal).
 #include "console/program.hpp"
 
 #include <unistd.h>
@@ -58,16 +63,7 @@ struct SessionEnd {
 template <class Session>
 SessionEnd run_in(Session& session, const std::function<void(Console&)>& body) {
     Console console(session, session);
-    int status = 0;
-    try {
-        body(console);
-        console.end_program();
-    } catch (const ProgramEnd& end) {
-        status = end.status;
-    } catch (...) {
-        give_up(session, console.screen());
-        throw;
-    }
+    const int status = run_to_end(console, body, [&] { give_up(session, console.screen()); });
     if (session.output_lost()) return SessionEnd{EXIT_OUTPUT_LOST, session.write_error()};
     return SessionEnd{status};
 }

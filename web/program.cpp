@@ -8,6 +8,7 @@
 
 #include <exception>
 
+#include "console/program_end.hpp"
 #include "web/web_session.hpp"
 
 // clang-format off
@@ -22,10 +23,7 @@ namespace {
 int run_once(WebSession& session, const std::function<void(Console&)>& body) {
     Console console(session, session);
     try {
-        body(console);
-        console.end_program();
-    } catch (const ProgramEnd& end) {
-        return end.status;
+        return run_to_end(console, body, [] {});
     } catch (const std::exception& error) {
         // Said on the browser's console; the page shows the end as any other.
         page_log_fault(error.what());
