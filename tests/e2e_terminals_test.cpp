@@ -126,7 +126,8 @@ protected:
     }
     static PtyOptions latin1_terminal() {
         PtyOptions options;
-        options.environment = {"TERM=xterm-256color", "LOCPATH=" + directory_.string(),
+        // LANG names UTF-8, LC_ALL the Latin-1 locale: LC_ALL is the one taken.
+        options.environment = {"TERM=xterm-256color", "LOCPATH=" + directory_.string(), "LANG=C.UTF-8",
                                "LC_ALL=fr_FR.ISO-8859-1"};
         options.charset = TerminalCharset::latin1;
         return options;

@@ -9,6 +9,7 @@
 #include <cctype>
 #include <clocale>
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 
 #include "screen/cp437.hpp"
@@ -76,7 +77,34 @@ std::optional<Charset> charset_of_codeset(std::string_view codeset) {
     return Charset::eight_bit(bytes);
 }
 
+namespace {
+
+// The locale that setlocale(LC_CTYPE, "") would take: the first of LC_ALL,
+// LC_CTYPE and LANG that is set and not empty.
+std::string_view named_locale() {
+    for (const char* variable : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+        const char* value = std::getenv(variable);
+        if (value != nullptr && *value != '\0') return value;
+    }
+    return {};
+}
+
+// A locale whose name already says the answer, UTF-8: none, C, POSIX, or a
+// name with a UTF-8 codeset (language_TERRITORY.codeset@modifier). Loading it
+// would only say the same (and a locale that cannot be loaded is UTF-8 too),
+// at the price of reading the locale files before the banner.
+bool named_as_utf8(std::string_view locale) {
+    if (locale.empty() || locale == "C" || locale == "POSIX") return true;
+    const std::size_t dot = locale.find('.');
+    if (dot == std::string_view::npos) return false;
+    const std::string_view codeset = locale.substr(dot + 1, locale.find('@', dot) - dot - 1);
+    return normalized(codeset) == "UTF8";
+}
+
+}  // namespace
+
 std::optional<Charset> locale_charset() {
+    if (named_as_utf8(named_locale())) return std::nullopt;
     const char* const current = std::setlocale(LC_CTYPE, nullptr);
     const std::string previous = current != nullptr ? current : "C";
     std::optional<Charset> charset;

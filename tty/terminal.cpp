@@ -188,15 +188,22 @@ termios raw_modes(termios modes, const TerminalSetup& setup) {
     return modes;
 }
 
-// Every handler runs with the fatal and the flag signals blocked, on the
-// alternate stack: a handler is never cut by another.
-void set_action(int signal_number, void (*handler)(int), struct sigaction* previous) {
+// The fatal and the flag signals: what every handler runs with blocked.
+sigset_t handler_mask() {
+    sigset_t mask;
+    sigemptyset(&mask);
+    for_each_fatal_signal([&](int fatal) { sigaddset(&mask, fatal); });
+    for (const int flag : FLAG_SIGNALS) sigaddset(&mask, flag);
+    return mask;
+}
+
+// Every handler runs with handler_mask() blocked, on the alternate stack: a
+// handler is never cut by another.
+void set_action(int signal_number, void (*handler)(int), const sigset_t& mask, struct sigaction* previous) {
     struct sigaction action {};
     action.sa_handler = handler;
     action.sa_flags = SA_ONSTACK;
-    sigemptyset(&action.sa_mask);
-    for_each_fatal_signal([&](int fatal) { sigaddset(&action.sa_mask, fatal); });
-    for (const int flag : FLAG_SIGNALS) sigaddset(&action.sa_mask, flag);
+    action.sa_mask = mask;
     ::sigaction(signal_number, &action, previous);
 }
 
@@ -363,16 +370,18 @@ void Terminal::install_handlers() {
     wait_mask_ = old_mask_;
     for (const int s : FLAG_SIGNALS) sigdelset(&wait_mask_, s);
 
-    alternate_stack_ = std::make_unique<char[]>(alternate_stack_size());
+    // Not cleared first: the kernel writes the frames it puts there.
+    alternate_stack_ = std::make_unique_for_overwrite<char[]>(alternate_stack_size());
     stack_t stack{};
     stack.ss_sp = alternate_stack_.get();
     stack.ss_size = alternate_stack_size();
     ::sigaltstack(&stack, &signal_state.previous_stack);
 
-    const auto handle = [](int s, void (*handler)(int)) {
+    const sigset_t mask = handler_mask();
+    const auto handle = [&mask](int s, void (*handler)(int)) {
         ::sigaction(s, nullptr, &signal_state.previous[static_cast<std::size_t>(s)]);
         signal_state.handled[static_cast<std::size_t>(s)] = true;
-        set_action(s, handler, nullptr);
+        set_action(s, handler, mask, nullptr);
     };
     handle(SIGPIPE, SIG_IGN);  // a closed output is an error value, not a death
     handle(SIGWINCH, raise_flag);
@@ -442,7 +451,7 @@ void Terminal::stop_until_continued(std::string_view last) {
     sigaddset(&cont, SIGCONT);
     if (!signal_pending(SIGCONT)) {
         struct sigaction ours {};
-        set_action(SIGTSTP, SIG_DFL, &ours);
+        set_action(SIGTSTP, SIG_DFL, handler_mask(), &ours);
         sigset_t stop;
         sigemptyset(&stop);
         sigaddset(&stop, SIGTSTP);
