@@ -31,6 +31,10 @@ class EightBitSet : public ::testing::TestWithParam<SetCase> {};
 // not in UTF-8 mode), even where the set has a glyph there.
 TEST_P(EightBitSet, WritesOnlyPrintableBytesAndReadsTypedOnes) {
     const std::optional<Charset> set = charset_of_codeset(GetParam().codeset);
+#ifdef VELORIM_CROSS_LIBC_WITHOUT_GCONV
+    // The cross build's libc (run under qemu) ships no iconv modules.
+    if (!set) GTEST_SKIP() << "iconv cannot open " << GetParam().codeset << " in the cross build's libc";
+#endif
     ASSERT_TRUE(set.has_value()) << GetParam().codeset;
     EXPECT_FALSE(set->utf8());
     for (int code = 0; code < 256; ++code) {
