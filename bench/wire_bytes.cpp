@@ -34,15 +34,15 @@
 #include "lower_bound.hpp"
 #include "ncurses_peer.hpp"
 #include "pty_program.hpp"
+#include "tty/terminal.hpp"
 
 namespace velorim::bench {
 namespace {
 
-// What the program sends once at its start and once at its end on an xterm
-// (the keypad's application mode included): SI, SCS, IRM, DECOM, SGR 0,
-// DECKPAM, DECAWM, DECTCEM; and DECTCEM, DECAWM, DECKPNM, SGR 0, IRM, SCS, SI.
-constexpr std::string_view SETUP = "\x0f\x1b(B\x1b[4l\x1b[?6l\x1b[0m\x1b=\x1b[?7l\x1b[?25l";
-constexpr std::string_view RESTORE = "\x1b[?25h\x1b[?7h\x1b>\x1b[0m\x1b[4l\x1b(B\x0f";
+// What the program sends once at its start and once at its end on an xterm,
+// where the keypad's application mode is used.
+const std::string SETUP = setup_sequences(true);
+const std::string RESTORE = restore_sequences(true);
 
 struct Session {
     std::vector<std::string> keys;   // keys[0] is empty: the banner, before any key

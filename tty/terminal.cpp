@@ -51,20 +51,6 @@ constexpr std::string_view RESTORE_MODES =
     "\x0f";    // SI: G0 in use
 constexpr std::size_t RESTORE_LENGTH = RESTORE_SCREEN.size() + RESTORE_KEYPAD.size() + RESTORE_MODES.size();
 
-std::string setup_sequences(bool keypad) {
-    std::string bytes(SETUP_MODES);
-    if (keypad) bytes += SETUP_KEYPAD;
-    bytes += SETUP_SCREEN;
-    return bytes;
-}
-
-std::string restore_sequences(bool keypad) {
-    std::string bytes(RESTORE_SCREEN);
-    if (keypad) bytes += RESTORE_KEYPAD;
-    bytes += RESTORE_MODES;
-    return bytes;
-}
-
 // A signal may cut a drawing write in the middle of a control sequence; CAN
 // ends such a sequence before the restore sequences follow.
 constexpr char CANCEL = '\x18';
@@ -264,6 +250,20 @@ bool ignored_at_start(int signal_number) {
 }
 
 }  // namespace
+
+std::string setup_sequences(bool keypad) {
+    std::string bytes(SETUP_MODES);
+    if (keypad) bytes += SETUP_KEYPAD;
+    bytes += SETUP_SCREEN;
+    return bytes;
+}
+
+std::string restore_sequences(bool keypad) {
+    std::string bytes(RESTORE_SCREEN);
+    if (keypad) bytes += RESTORE_KEYPAD;
+    bytes += RESTORE_MODES;
+    return bytes;
+}
 
 bool wants_keypad_application(std::string_view term) { return term.substr(0, 5) != "linux"; }
 

@@ -30,6 +30,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <string_view>
 
 #include "screen/charset.hpp"
@@ -82,6 +83,11 @@ bool write_all_without_sigpipe(int fd, std::string_view bytes);
 // written and why (error: the errno of the failed write); in the locale's
 // 8-bit set when there is one (charset), else in UTF-8.
 void say_output_lost(int error, const Charset* charset = nullptr);
+
+// The bytes sent when the terminal is taken and when it is given back, with
+// or without the keypad's application mode.
+std::string setup_sequences(bool keypad);
+std::string restore_sequences(bool keypad);
 
 class Terminal {
 public:
