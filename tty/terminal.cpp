@@ -303,31 +303,9 @@ bool write_all_without_sigpipe(int fd, std::string_view bytes) {
     return written;
 }
 
-void say_output_lost(int error, const Charset* charset) {
-    const char* why = nullptr;
-    switch (error) {
-        case EPIPE:
-            why = "plus personne ne la lit";
-            break;
-        case ENOSPC:
-            why = "plus de place sur le disque";
-            break;
-        case EFBIG:
-            why = "fichier trop grand";
-            break;
-        case EIO:
-            why = "erreur d'entr\u00E9e-sortie";
-            break;
-        case EBADF:
-            why = "elle est ferm\u00E9e";
-            break;
-        default:
-            break;
-    }
-    std::string line = "velorim : \u00E9criture impossible sur la sortie standard (";
-    line += why != nullptr ? std::string(why) : "erreur " + std::to_string(error);
-    line += ")\n";
-    std::fputs(charset != nullptr ? in_charset(line, *charset).c_str() : line.c_str(), stderr);
+void say_on_standard_error(std::string_view line, const Charset* charset) {
+    const std::string text(line);
+    std::fputs(charset != nullptr ? in_charset(text, *charset).c_str() : text.c_str(), stderr);
 }
 
 Terminal::Terminal(TerminalSetup setup) : setup_(setup) {

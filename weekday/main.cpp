@@ -2,6 +2,7 @@
 // The program: answer --help or --version if asked, otherwise take the
 // console, run the dialogue and return its exit status. Every other argument
 // is ignored.
+#include <cerrno>
 #include <cstdio>
 #include <span>
 #include <string_view>
@@ -12,12 +13,12 @@
 
 namespace {
 
-// The text on standard output; EXIT_OUTPUT_LOST and a line on standard
-// error when it cannot be written.
+// The text on standard output; EXIT_OUTPUT_LOST and the line that says so
+// on standard error when it cannot be written.
 int print(std::string_view text) {
     const bool written = std::fwrite(text.data(), 1, text.size(), stdout) == text.size();
     if (std::fflush(stdout) == 0 && written) return 0;
-    std::fputs("velorim : l'écriture sur la sortie standard a échoué\n", stderr);
+    std::fputs(velorim::output_lost_line(errno).c_str(), stderr);
     return velorim::EXIT_OUTPUT_LOST;
 }
 

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <vector>
 
+#include "console/pacer.hpp"
 #include "win/console_session.hpp"
 
 namespace {
@@ -56,6 +57,7 @@ int main(int argc, char** argv) {
     const ConsoleState found = console_state();
     {
         velorim::win::ConsoleSession session;
+        velorim::Pacer pacer(session);
         const ConsoleState taken = console_state();
         report << "drawing " << (session.drawing() == velorim::win::Drawing::cells ? "cells" : "other")
                << "\n";
@@ -68,7 +70,7 @@ int main(int argc, char** argv) {
         velorim::TextScreen screen;
         screen.clear_screen();
         screen.write_text("SHOWN BY THE PROBE");
-        session.update(screen);
+        pacer.update(screen);
 
         const std::vector<INPUT_RECORD> records{
             key(true, 3, 'A', 0x1E, L'a', 0),
@@ -84,7 +86,7 @@ int main(int argc, char** argv) {
                            &written);
         GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0);
         for (int i = 0; i < 7; ++i) {
-            const std::optional<velorim::KeyStroke> key = session.next_key();
+            const std::optional<velorim::KeyStroke> key = pacer.next_key();
             if (!key) break;
             report << "key " << int{key->code} << " " << int{key->scan} << "\n" << std::flush;
         }
