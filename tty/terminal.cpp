@@ -243,12 +243,6 @@ TypedBeforeStart queued_at_start(int fd, const termios& found) {
                             lf_turned && (cr_turned || cr_dropped)};
 }
 
-bool ignored_at_start(int signal_number) {
-    struct sigaction current {};
-    ::sigaction(signal_number, nullptr, &current);
-    return current.sa_handler == SIG_IGN;
-}
-
 }  // namespace
 
 std::string setup_sequences(bool keypad) {
@@ -362,11 +356,14 @@ Terminal::~Terminal() {
     signal_state.exists = false;
 }
 
+// One sigaction per signal: the old action comes back from the call that
+// puts ours in. A signal found ignored gets its SIG_IGN back at once; every
+// handled signal stays blocked meanwhile, so none reaches our handler in
+// between (one that came then is dropped with SIG_IGN, or delivered once the
+// mask goes down).
 void Terminal::install_handlers() {
-    sigset_t flagged;
-    sigemptyset(&flagged);
-    for (const int s : FLAG_SIGNALS) sigaddset(&flagged, s);
-    ::sigprocmask(SIG_BLOCK, &flagged, &old_mask_);
+    const sigset_t mask = handler_mask();
+    ::sigprocmask(SIG_BLOCK, &mask, &old_mask_);
     wait_mask_ = old_mask_;
     for (const int s : FLAG_SIGNALS) sigdelset(&wait_mask_, s);
 
@@ -377,20 +374,26 @@ void Terminal::install_handlers() {
     stack.ss_size = alternate_stack_size();
     ::sigaltstack(&stack, &signal_state.previous_stack);
 
-    const sigset_t mask = handler_mask();
-    const auto handle = [&mask](int s, void (*handler)(int)) {
-        ::sigaction(s, nullptr, &signal_state.previous[static_cast<std::size_t>(s)]);
+    // What the caller ignores stays ignored, but for `forced` signals.
+    const auto handle = [&mask](int s, void (*handler)(int), bool forced) {
+        struct sigaction& previous = signal_state.previous[static_cast<std::size_t>(s)];
+        set_action(s, handler, mask, &previous);
+        if (!forced && previous.sa_handler == SIG_IGN) {
+            ::sigaction(s, &previous, nullptr);
+            return;
+        }
         signal_state.handled[static_cast<std::size_t>(s)] = true;
-        set_action(s, handler, mask, nullptr);
     };
-    handle(SIGPIPE, SIG_IGN);  // a closed output is an error value, not a death
-    handle(SIGWINCH, raise_flag);
-    handle(SIGCONT, raise_flag);
-    // What the caller ignores stays ignored.
-    if (!ignored_at_start(SIGTSTP)) handle(SIGTSTP, raise_flag);
-    for_each_fatal_signal([&](int s) {
-        if (!ignored_at_start(s)) handle(s, give_back_and_end);
-    });
+    handle(SIGPIPE, SIG_IGN, true);  // a closed output is an error value, not a death
+    handle(SIGWINCH, raise_flag, true);
+    handle(SIGCONT, raise_flag, true);
+    handle(SIGTSTP, raise_flag, false);
+    for_each_fatal_signal([&](int s) { handle(s, give_back_and_end, false); });
+
+    // While the program runs, only the flag signals stay blocked.
+    sigset_t running = old_mask_;
+    for (const int s : FLAG_SIGNALS) sigaddset(&running, s);
+    ::sigprocmask(SIG_SETMASK, &running, nullptr);
 }
 
 void Terminal::remove_handlers() {
