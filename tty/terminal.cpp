@@ -112,19 +112,28 @@ bool line_hung_up(int fd) {
 }
 
 // One write that cannot wait: through the descriptor opened without blocking,
-// or else only when the output takes bytes at once. What does not go at once
-// is dropped: a terminal whose output is stopped must not keep the program
-// from ending.
+// or else only when the output takes bytes at once. True when all of it went.
+bool write_at_once(const char* bytes, std::size_t length) {
+    const int fd = signal_state.restore_fd >= 0 ? signal_state.restore_fd : signal_state.output_fd;
+    if (fd == signal_state.output_fd) {
+        pollfd entry{fd, POLLOUT, 0};
+        if (::poll(&entry, 1, 0) != 1 || entry.revents != POLLOUT) return false;
+    }
+    return ::write(fd, bytes, length) == static_cast<ssize_t>(length);
+}
+
+// The restore in one write that cannot wait. A terminal that does not take it
+// at once has its queue full of frames it has not shown yet, or has had its
+// output suspended by another program (TCOOFF; raw mode leaves no key to do
+// it): its output is resumed, what it has not taken yet is dropped, and the
+// restore, which begins with CAN, goes again whole. The restore matters more
+// than the rest of a frame: without it the shell finds autowrap off, the
+// keypad in application mode, the cursor hidden.
 void send_without_waiting(const char* bytes, std::size_t length) {
-    if (signal_state.restore_fd >= 0) {
-        [[maybe_unused]] const ssize_t sent = ::write(signal_state.restore_fd, bytes, length);
-        return;
-    }
-    const int fd = signal_state.output_fd;
-    pollfd entry{fd, POLLOUT, 0};
-    if (::poll(&entry, 1, 0) == 1 && entry.revents == POLLOUT) {
-        [[maybe_unused]] const ssize_t sent = ::write(fd, bytes, length);
-    }
+    if (write_at_once(bytes, length)) return;
+    ::tcflow(signal_state.output_fd, TCOON);
+    ::tcflush(signal_state.output_fd, TCOFLUSH);
+    write_at_once(bytes, length);
 }
 
 // Gives the terminal back within a bounded time, then ends the program as the
