@@ -4,9 +4,9 @@
 // only code that calls the console API.
 //
 // Keys: from the console's key events (processed input, line input and echo
-// off, so Ctrl+C is a key), turned into PC key strokes by key_stroke_for; a
-// window-buffer-size event is a resize, after which the pacer draws the
-// whole screen again. With standard input
+// off, so Ctrl+C is a key), turned into PC key strokes by
+// key_stroke_from_console_event; a window-buffer-size event is a resize,
+// after which the pacer draws the whole screen again. With standard input
 // redirected, keys come from its bytes as plain input (LF or CR LF is Enter).
 //
 // Drawing, when the pacer asks for it, through one of

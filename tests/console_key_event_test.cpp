@@ -2,20 +2,17 @@
 // The Windows console's key events as PC key strokes: one table of events as
 // Windows reports them (virtual key, scan, character, modifier state) and the
 // KeyStroke the PC/AT keyboard BIOS (INT 16h) gives for the same press.
+#include "keys/console_key_event.hpp"
+
 #include <gtest/gtest.h>
 
 #include <optional>
 #include <ostream>
 
-#include "win/key_events.hpp"
+#include "support/case_name.hpp"
+#include "support/key_stroke_print.hpp"
 
 namespace velorim {
-
-void PrintTo(const KeyStroke& key, std::ostream* out) {
-    *out << "{code " << int{key.code} << ", scan " << int{key.scan} << "}";
-}
-
-namespace win {
 namespace {
 
 constexpr std::uint32_t SHIFT = STATE_SHIFT;
@@ -159,11 +156,10 @@ class KeyEvents : public ::testing::TestWithParam<Case> {};
 
 TEST_P(KeyEvents, GiveTheBiosKeyStroke) {
     const Case& c = GetParam();
-    EXPECT_EQ(key_stroke_for(c.event), c.key);
+    EXPECT_EQ(key_stroke_from_console_event(c.event), c.key);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, KeyEvents, ::testing::ValuesIn(CASES),
-                         [](const auto& test) { return std::string(test.param.name); });
+INSTANTIATE_TEST_SUITE_P(Table, KeyEvents, ::testing::ValuesIn(CASES), testing::CaseName{});
 
 TEST(KeyPresses, TheRepeatCountGivesThatManyKeysAndNoneCountsAsOne) {
     ConsoleKeyEvent event = press('A', 0x1E, u'a');
@@ -174,5 +170,4 @@ TEST(KeyPresses, TheRepeatCountGivesThatManyKeysAndNoneCountsAsOne) {
 }
 
 }  // namespace
-}  // namespace win
 }  // namespace velorim
