@@ -273,12 +273,14 @@ struct EndCase {
 void PrintTo(const EndCase& value, std::ostream* out) { *out << value.name; }
 
 const EndCase END_CASES[] = {
-    {"body_returns", [](Console&) {}, 0, "finish a"},
-    {"end_program", [](Console& c) { c.end_program(); }, 0, "finish a"},
+    {"body_returns", [](Console&) {}, 0, "finish a", ""},
+    {"end_program", [](Console& c) { c.end_program(); }, 0, "finish a", ""},
     {"report_error", [](Console& c) { c.report_error(ERROR_OVERFLOW, 3); }, 6,
-     "finish a/Error 6 at pgm-ctr: 3"},
-    {"failure", [](Console&) { throw std::runtime_error("broken"); }, EXIT_SOFTWARE_FAULT, "abandon a"},
-    {"failure_of_another_kind", [](Console&) { throw 1; }, EXIT_SOFTWARE_FAULT, "abandon a"},
+     "finish a/Error 6 at pgm-ctr: 3", ""},
+    {"failure", [](Console&) { throw std::runtime_error("broken"); }, EXIT_SOFTWARE_FAULT, "abandon a",
+     "velorim: broken\n"},
+    {"failure_of_another_kind", [](Console&) { throw 1; }, EXIT_SOFTWARE_FAULT, "abandon a",
+     "velorim: unexpected failure\n"},
 };
 
 class Ends : public ::testing::TestWithParam<EndCase> {};
