@@ -163,8 +163,9 @@ for (const where of ['disk', 'server']) {
       assert.equal(seen.keysRead, '10', 'x, 19998, Backspace, Enter, 12: each once');
       assert.equal(seen.rows[0].trimEnd(), 'année? 1999');
       assert.equal(seen.rows[1].trimEnd(), 'mois? 12');
-      // A screen reader hears the new row; the page speaks French.
-      assert.equal(await page.textContent('#announce'), 'mois? 12');
+      // A screen reader hears the prompts, not the keys typed; the page speaks French.
+      assert.deepEqual(await page.$$eval('#log > p', (lines) => lines.map((l) => l.textContent).slice(-2)),
+        ['année?', 'mois?']);
       assert.equal(await page.getAttribute('html', 'lang'), 'fr');
       assert.deepEqual(errors, []);
       await context.close();
