@@ -48,14 +48,29 @@ var Module = (function () {
   let keys_read = 0;
   let last_key = '';
 
+  // A new task, without setTimeout's clamp, in which the browser may draw first.
+  const next_task = (function () {
+    const channel = new MessageChannel();
+    const waiting = [];
+    channel.port1.onmessage = function () { waiting.shift()(); };
+    return function (run) {
+      waiting.push(run);
+      channel.port2.postMessage(0);
+    };
+  })();
+
+  // The program goes on in a task of its own, after the events of this one
+  // are all queued (in every engine alike).
   function push(item) {
     items.push(item);
     if (wake) {
       screen.dataset.waiting = 'false';
       const resume = wake;
       wake = null;
-      slice_start = performance.now();
-      resume();
+      next_task(function () {
+        slice_start = performance.now();
+        resume();
+      });
     }
   }
   function queueEvent(code, key, flags) { push({ code: code, key: key, flags: flags }); }
@@ -94,17 +109,6 @@ var Module = (function () {
     }
     return event;
   }
-  // A new task, without setTimeout's clamp, in which the browser may draw first.
-  const next_task = (function () {
-    const channel = new MessageChannel();
-    const waiting = [];
-    channel.port1.onmessage = function () { waiting.shift()(); };
-    return function (run) {
-      waiting.push(run);
-      channel.port2.postMessage(0);
-    };
-  })();
-
   function flagsOf(event) {
     const altGraph = event.getModifierState && event.getModifierState('AltGraph');
     return (event.shiftKey ? SHIFT : 0) | (event.ctrlKey ? CTRL : 0) | (event.altKey ? ALT : 0) |
@@ -192,14 +196,24 @@ var Module = (function () {
       return;
     }
     fitted = size;
-    display.style.fontSize = '100px';
-    const width = rows[0].scrollWidth || rows[0].getBoundingClientRect().width;
-    const height = display.getBoundingClientRect().height;
-    const room = size.height - note.getBoundingClientRect().height - 2;
-    if (width > 0 && height > 0) {
-      const scale = Math.min(size.width / width, room / height);
-      display.style.fontSize = (100 * scale).toFixed(3) + 'px';
+    const room = { width: size.width, height: size.height - note.getBoundingClientRect().height - 2 };
+    // Measured at 100 px, then again at each size found: a hinted font's
+    // cells grow in whole pixels, not in proportion. The largest that fits.
+    let font = 100;
+    let best = 0;
+    for (let attempt = 0; attempt < 4; ++attempt) {
+      display.style.fontSize = font.toFixed(3) + 'px';
+      const width = rows[0].scrollWidth || rows[0].getBoundingClientRect().width;
+      const height = display.getBoundingClientRect().height;
+      if (!(width > 0 && height > 0)) return;
+      const scale = Math.min(room.width / width, room.height / height);
+      if (attempt > 0 && scale >= 0.999) {
+        best = Math.max(best, font);
+        if (scale < 1.05) break;
+      }
+      font *= scale < 1 ? scale * 0.999 : scale;
     }
+    display.style.fontSize = (best || font).toFixed(3) + 'px';
   }
   function showCursorRow() {
     const viewport = window.visualViewport;

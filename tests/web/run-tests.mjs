@@ -1,12 +1,16 @@
 // SPDX-License-Identifier: MIT
 // The browser edition in headless Chromium: every dialogue case typed as
 // real key events, the key table, a phone's keyboard, a paste, the glyphs and
-// the start again, on the page opened from disk and from a local server.
+// the start again, on the page opened from disk and from a local server; then
+// engine-tests.mjs in each engine named by VELORIM_ENGINES (by default
+// chromium,firefox,webkit; WebKit needs a display, as under xvfb-run).
 //
 //   node run-tests.mjs build/web/velorim.html [screenshot.png]
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { dirname, join, resolve } from 'node:path';
+import { ENGINES } from './engines.mjs';
+import { engine_suite } from './engine-tests.mjs';
 import {
   COLUMNS, ROWS, character_event, here, launch, page_locations, press, read_cases, read_key_table,
   read_screen, serve, settle,
@@ -260,3 +264,33 @@ test('every one of the 256 glyphs is drawn with a visible shape, one cell wide',
   assert.deepEqual(faults, []);
   await context.close();
 });
+
+test('forced colours keep the cursor visible; no blinking under reduced motion; the phone note on touch screens', async () => {
+  const { page, context } = await open(served.url + page_locations(html).server);
+  await page.emulateMedia({ forcedColors: 'active', reducedMotion: 'reduce' });
+  await page.keyboard.press('x');
+  await settle(page, { keys_read: 1 });
+  const looks = await page.evaluate(() => {
+    const cursor = getComputedStyle(document.getElementById('cursor'));
+    const display = getComputedStyle(document.getElementById('display'));
+    return { cursor: cursor.backgroundColor, back: display.backgroundColor, text: display.color,
+      animation: cursor.animationName };
+  });
+  assert.notEqual(looks.cursor, looks.back, 'the cursor unlike the background');
+  assert.equal(looks.cursor, looks.text, 'the cursor in the text\'s colour');
+  assert.notEqual(looks.text, looks.back);
+  assert.equal(looks.animation, 'none');
+  await context.close();
+  const phone = await open(served.url + page_locations(html).server,
+    { viewport: { width: 390, height: 844 }, isMobile: true, hasTouch: true });
+  assert.match(await phone.page.textContent('#note'), /Touchez l’écran/);
+  await phone.context.close();
+});
+
+for (const name of (process.env.VELORIM_ENGINES || 'chromium,firefox,webkit').split(',')) {
+  describe(`${name}, the page from a server`, () => {
+    engine_suite(ENGINES[name], {
+      html_name: page_locations(html).server, served: () => served, cases,
+    });
+  });
+}
