@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "console/console.hpp"
+#include "support/case_name.hpp"
 #include "weekday/dialogue.hpp"
 
 namespace velorim {
@@ -68,16 +69,16 @@ struct Case {
 };
 
 const Case CASES[] = {
-    {"an answer",
+    {"an_answer",
      "x1999\r12\r25\r2\r",
      {"année?\n", "", "", "", "", "mois?\n", "", "", "jour?\n", "", "", "samedi\n" + CLOSING, "", ""}},
-    {"a refusal and a reminder",
+    {"a_refusal_and_a_reminder",
      "x2037\r3\r2\r",
      {"année?\n", "", "", "", "", LONG_HYPHENS +
       "Je ne peux vous donner le jour car l' année doit être comprise\n entre 1880 et 2036\n" + LONG_HYPHENS +
       CLOSING,
       "", " J' attend votre choix 1 ou 2 ?\nOUI (1) , NON (2) ?\n", "", ""}},
-    {"an overflow, heard at the end", "x9E99\r", {"année?\n", "", "", "", "", "Error 6 at pgm-ctr: 1\n"}},
+    {"an_overflow_heard_at_the_end", "x9E99\r", {"année?\n", "", "", "", "", "Error 6 at pgm-ctr: 1\n"}},
 };
 
 class TranscriptCases : public ::testing::TestWithParam<Case> {};
@@ -91,13 +92,7 @@ TEST_P(TranscriptCases, HearsWhatIsWrittenOnceAndNotTheTypedKeys) {
     EXPECT_EQ(heard, c.heard);
 }
 
-INSTANTIATE_TEST_SUITE_P(Dialogue, TranscriptCases, ::testing::ValuesIn(CASES),
-                         [](const ::testing::TestParamInfo<Case>& param_info) {
-                             std::string name = param_info.param.name;
-                             for (char& c : name)
-                                 if (c == ' ' || c == ',') c = '_';
-                             return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Dialogue, TranscriptCases, ::testing::ValuesIn(CASES), testing::CaseName{});
 
 // An entry long enough to wrap onto two more rows, mended across the row
 // end, and then a line end: none of it is heard, the next prompt is.
