@@ -74,9 +74,9 @@ const Case CASES[] = {
      {"année?\n", "", "", "", "", "mois?\n", "", "", "jour?\n", "", "", "samedi\n" + CLOSING, "", ""}},
     {"a_refusal_and_a_reminder",
      "x2037\r3\r2\r",
-     {"année?\n", "", "", "", "", LONG_HYPHENS +
-      "Je ne peux vous donner le jour car l' année doit être comprise\n entre 1880 et 2036\n" + LONG_HYPHENS +
-      CLOSING,
+     {"année?\n", "", "", "", "",
+      LONG_HYPHENS + "Je ne peux vous donner le jour car l' année doit être comprise\n entre 1880 et 2036\n" +
+          LONG_HYPHENS + CLOSING,
       "", " J' attend votre choix 1 ou 2 ?\nOUI (1) , NON (2) ?\n", "", ""}},
     {"an_overflow_heard_at_the_end", "x9E99\r", {"année?\n", "", "", "", "", "Error 6 at pgm-ctr: 1\n"}},
 };
