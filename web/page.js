@@ -197,23 +197,26 @@ var Module = (function () {
     }
     fitted = size;
     const room = { width: size.width, height: size.height - note.getBoundingClientRect().height - 2 };
-    // Measured at 100 px, then again at each size found: a hinted font's
-    // cells grow in whole pixels, not in proportion. The largest that fits.
-    let font = 100;
-    let best = 0;
-    for (let attempt = 0; attempt < 4; ++attempt) {
+    // The cells' size measured on a probe of one row at 100 px, outside the
+    // screen, so that the screen is laid out once, at its size. A hinted
+    // font's cells grow in whole pixels, not in proportion: the screen is
+    // measured again at that size and shrunk while it does not fit.
+    const probe = document.createElement('div');
+    probe.className = 'probe';
+    probe.textContent = rows[0].textContent;
+    display.appendChild(probe);
+    const width = probe.getBoundingClientRect().width;
+    probe.remove();
+    if (!(width > 0)) return;
+    // 25 rows of 1.2 em (the style's line height) across 80 cells.
+    let font = 100 * Math.min(room.width / width, room.height / (ROWS * 1.2 * 100));
+    for (let attempt = 0; attempt < 3; ++attempt) {
       display.style.fontSize = font.toFixed(3) + 'px';
-      const width = rows[0].scrollWidth || rows[0].getBoundingClientRect().width;
-      const height = display.getBoundingClientRect().height;
-      if (!(width > 0 && height > 0)) return;
-      const scale = Math.min(room.width / width, room.height / height);
-      if (attempt > 0 && scale >= 0.999) {
-        best = Math.max(best, font);
-        if (scale < 1.05) break;
-      }
-      font *= scale < 1 ? scale * 0.999 : scale;
+      const box = display.getBoundingClientRect();
+      const scale = Math.min(room.width / box.width, room.height / box.height);
+      if (scale >= 0.999) return;
+      font *= scale * 0.999;
     }
-    display.style.fontSize = (best || font).toFixed(3) + 'px';
   }
   function showCursorRow() {
     const viewport = window.visualViewport;

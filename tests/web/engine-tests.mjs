@@ -8,6 +8,7 @@
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { COLUMNS, ROWS, character_event } from './support.mjs';
+import { axe_in } from './audit.mjs';
 
 // The screen and the page's state, as the page exposes them.
 function read(tab) {
@@ -273,6 +274,8 @@ export function engine_suite(start, { html_name, served, cases }) {
     await tab.close();
   });
 
+  audit_suite(opened);
+
   for (const [variant, reason] of [['nowasm/', 'without WebAssembly'], ['csp/', 'under a policy that forbids WebAssembly']]) {
     test(`a French message ${reason}`, async () => {
       const tab = await engine.open(url(variant));
@@ -282,4 +285,16 @@ export function engine_suite(start, { html_name, served, cases }) {
       await tab.close();
     });
   }
+}
+
+// Appended to each engine's suite by engine_suite.
+export function audit_suite(opened_page) {
+  test('axe-core, WCAG 2.1 A and AA and best practice: no violation, nothing incomplete, at the banner and at the end', async () => {
+    const tab = await opened_page();
+    assert.deepEqual(await axe_in(tab), { violations: [], incomplete: [] }, 'at the banner');
+    await dispatch(tab, keys_of('x1999\r12\r25\r2\r'));
+    await settle(tab, { ended: true });
+    assert.deepEqual(await axe_in(tab), { violations: [], incomplete: [] }, 'at the end');
+    await tab.close();
+  });
 }

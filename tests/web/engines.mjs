@@ -27,6 +27,19 @@ async function wait_in(tab, fn, arg, timeout = 15000) {
   }
 }
 
+// The mouse of a playwright or a puppeteer page, which move it alike.
+function mouse_of(page) {
+  return {
+    async drag(from, to) {
+      await page.mouse.move(from.x, from.y);
+      await page.mouse.down();
+      await page.mouse.move(to.x, to.y, { steps: 5 });
+      await page.mouse.up();
+    },
+    click: (x, y) => page.mouse.click(x, y),
+  };
+}
+
 // --- Chromium ---------------------------------------------------------------
 async function chromium() {
   const browser = await launch_chromium();
@@ -43,13 +56,7 @@ async function chromium() {
         errors,
         evaluate: (fn, arg) => page.evaluate(fn, arg),
         press: (event) => press_by_devtools(cdp, event),
-        async drag(from, to) {
-          await page.mouse.move(from.x, from.y);
-          await page.mouse.down();
-          await page.mouse.move(to.x, to.y, { steps: 5 });
-          await page.mouse.up();
-        },
-        click: (x, y) => page.mouse.click(x, y),
+        ...mouse_of(page),
         resize: (w, h) => page.setViewportSize({ width: w, height: h }),
         close: () => context.close(),
       };
@@ -93,13 +100,7 @@ async function firefox() {
           await page.keyboard.press(key);
           for (const name of hold.reverse()) await page.keyboard.up(name);
         },
-        async drag(from, to) {
-          await page.mouse.move(from.x, from.y);
-          await page.mouse.down();
-          await page.mouse.move(to.x, to.y, { steps: 5 });
-          await page.mouse.up();
-        },
-        click: (x, y) => page.mouse.click(x, y),
+        ...mouse_of(page),
         resize: (w, h) => page.setViewport({ width: w, height: h }),
         close: () => page.close(),
       };

@@ -11,6 +11,8 @@ import assert from 'node:assert/strict';
 import { dirname, join, resolve } from 'node:path';
 import { ENGINES } from './engines.mjs';
 import { engine_suite } from './engine-tests.mjs';
+import { lighthouse_scores } from './audit.mjs';
+import { writeFileSync } from 'node:fs';
 import {
   COLUMNS, ROWS, character_event, here, launch, page_locations, press, read_cases, read_key_table,
   read_screen, serve, settle,
@@ -285,6 +287,24 @@ test('forced colours keep the cursor visible; no blinking under reduced motion; 
     { viewport: { width: 390, height: 844 }, isMobile: true, hasTouch: true });
   assert.match(await phone.page.textContent('#note'), /Touchez l’écran/);
   await phone.context.close();
+});
+
+// Lighthouse's performance is a timing of this machine, said and kept for
+// the README (build/web/lighthouse.json), not a pass or a fail; the other
+// categories are the page's own and must be 1.
+describe('Lighthouse 12, on the served page', () => {
+  const kept = {};
+  after(() => writeFileSync(join(dirname(html), 'lighthouse.json'), `${JSON.stringify(kept, null, 2)}\n`));
+  for (const form_factor of ['desktop', 'mobile']) {
+    test(form_factor, async (t) => {
+      const { scores, short, version } = await lighthouse_scores(served.url + page_locations(html).server, form_factor);
+      kept[form_factor] = { version, scores, short };
+      t.diagnostic(`${form_factor}: ${JSON.stringify(scores)} ${short.join(', ')}`);
+      for (const category of ['accessibility', 'best-practices', 'seo'])
+        assert.equal(scores[category], 1, `${category}: ${short.join(', ')}`);
+      assert.ok(scores.performance > 0, 'performance measured');
+    });
+  }
 });
 
 for (const name of (process.env.VELORIM_ENGINES || 'chromium,firefox,webkit').split(',')) {

@@ -5,6 +5,7 @@
 // protocol (the same path as a user's keyboard, with any code and key).
 import { readFileSync, readdirSync, statSync } from 'node:fs';
 import { createServer } from 'node:http';
+import { gzipSync } from 'node:zlib';
 import { basename, dirname, join } from 'node:path';
 import { pathToFileURL } from 'node:url';
 import { execFileSync } from 'node:child_process';
@@ -14,7 +15,7 @@ export const ROWS = 25;
 export const COLUMNS = 80;
 
 // The system's Chromium: never a downloaded browser.
-function chromium_path() {
+export function chromium_path() {
   if (process.env.CHROMIUM) return process.env.CHROMIUM;
   for (const name of ['chromium', 'chromium-browser', 'google-chrome']) {
     try {
@@ -35,7 +36,8 @@ export function launch(options = {}) {
   });
 }
 
-// Serves the one folder of the page, nothing else; 127.0.0.1 only. Under
+// Serves the one folder of the page, nothing else, gzip-compressed where
+// asked; 127.0.0.1 only. Under
 // csp/ the page comes with a policy that forbids WebAssembly, under nowasm/
 // with a first script that takes WebAssembly away. Every path asked for is
 // kept in `requests`.
@@ -54,6 +56,11 @@ export async function serve(folder) {
       if (variant === 'csp') headers['Content-Security-Policy'] = NO_WASM_POLICY;
       let body = readFileSync(file);
       if (variant === 'nowasm') body = body.toString('utf8').replace('<head>', '<head><script>delete window.WebAssembly;</script>');
+      // Compressed where the browser takes it, as a web server would.
+      if (/\bgzip\b/.test(request.headers['accept-encoding'] || '')) {
+        headers['Content-Encoding'] = 'gzip';
+        body = gzipSync(body);
+      }
       response.writeHead(200, headers);
       response.end(body);
     } catch {
