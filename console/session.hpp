@@ -18,7 +18,7 @@ namespace velorim {
 // What came during a wait besides input (a bit each).
 enum SessionEvent : unsigned {
     EVENT_RESIZED = 1u << 0,    // the window has a new size
-    EVENT_STOP = 1u << 1,       // the user asks the program to stop for a while (SIGTSTP)
+    EVENT_STOP = 1u << 1,       // the program is to stop for a while (SIGTSTP, SIGTTIN, SIGTTOU)
     EVENT_CONTINUED = 1u << 2,  // the program goes on after a stop it did not carry out itself (SIGCONT)
 };
 

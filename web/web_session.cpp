@@ -39,6 +39,14 @@ EM_JS(void, page_show_key, (int code, int scan), {
     Module.velorimPage.showKey(code, scan);
 });
 
+EM_JS(void, page_announce, (const char* lines), {
+    Module.velorimPage.announce(UTF8ToString(lines));
+});
+
+EM_JS(void, page_end_run, (), {
+    Module.velorimPage.endRun();
+});
+
 EM_JS(void, page_show_end, (int status, int keys_left), {
     Module.velorimPage.showEnd(status, keys_left);
 });
@@ -100,6 +108,7 @@ WebSession::WebSession() {
 }
 
 std::optional<KeyStroke> WebSession::take_key() {
+    announce();
     while (const std::optional<PageEvent> event = queued_event()) {
         if (event->tap()) continue;  // a tap only brings up the on-screen keyboard
         if (const auto key = event->key_stroke()) {
@@ -124,6 +133,17 @@ void WebSession::draw(const TextScreen& screen) {
               screen.cursor_visible() ? 1 : 0);
 }
 
+void WebSession::follow(const TextScreen& screen) {
+    transcript_.follow(screen);
+    screen_ = &screen;
+}
+
+void WebSession::finish(const TextScreen& last, bool /*drawn*/) {
+    follow(last);
+    draw(last);
+    announce();
+}
+
 void WebSession::say_error(std::string_view line) {
     const std::string text(line.substr(0, line.find('\n')));
     page_log_error(text.c_str());
@@ -132,6 +152,7 @@ void WebSession::say_error(std::string_view line) {
 void WebSession::wait_for_new_start(int status) {
     // Keys typed before the end belong to the run that ended.
     int keys_left = 0;
+    page_end_run();
     while (const auto event = queued_event())
         if (event->key_stroke()) ++keys_left;
     page_show_end(status, keys_left);
@@ -143,6 +164,12 @@ void WebSession::wait_for_new_start(int status) {
             return;
         }
     }
+}
+
+void WebSession::announce() {
+    if (screen_ == nullptr) return;
+    const std::string& lines = transcript_.take(*screen_);
+    if (!lines.empty()) page_announce(lines.c_str());
 }
 
 }  // namespace velorim

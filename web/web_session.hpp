@@ -6,7 +6,9 @@
 // starts) and draws the rows it is given; this session takes the events one
 // at a time and turns them into KeyStroke values, and hands the page the
 // screen when the pacer draws, just before it waits, so that a key is
-// answered by one repaint. Waiting suspends the program with Asyncify: the
+// answered by one repaint; each time the program asks for a key, the lines
+// written since it last asked go to the page's live region. Waiting
+// suspends the program with Asyncify: the
 // dialogue stays one straight sequence of steps.
 #pragma once
 
@@ -15,6 +17,7 @@
 #include <optional>
 
 #include "console/session.hpp"
+#include "screen/transcript.hpp"
 
 namespace velorim {
 
@@ -28,10 +31,11 @@ public:
     bool keys_ended() const override { return false; }  // the page always has more
     unsigned wait_and_read() override;
 
+    void follow(const TextScreen& screen) override;
     void draw(const TextScreen& screen) override;
     // The last screen stays as it is, its cursor too: no prompt follows it
     // here, so there is no start shape to give back.
-    void finish(const TextScreen& last, bool /*drawn*/) override { draw(last); }
+    void finish(const TextScreen& last, bool drawn) override;
     void abandon(const TextScreen& /*shown*/, bool /*drawn*/) override {}
 
     bool output_lost() const override { return false; }  // the page takes every screen
@@ -43,7 +47,13 @@ public:
     void wait_for_new_start(int status);
 
 private:
+    // What the program wrote since it last asked for a key, to the page's
+    // live region.
+    void announce();
+
     std::array<std::uint8_t, SCREEN_ROWS * SCREEN_COLUMNS> codes_{};
+    Transcript transcript_;
+    const TextScreen* screen_ = nullptr;  // the console's, from its last operation
 };
 
 }  // namespace velorim
