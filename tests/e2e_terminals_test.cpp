@@ -215,19 +215,25 @@ TEST_P(EightBitLocales, PromptsAndEchoesInTheLocalesSet) {
     run.session.type(" ");
     const std::string prompt = GetParam().year_prompt;
     std::size_t at = std::string::npos;
-    ASSERT_TRUE(run.session.wait_until([&] { return (at = run.session.output().find(prompt)) != std::string::npos; }))
-        << "the year prompt in " << name_ << ": " << ::testing::PrintToString(run.session.output());
+    ASSERT_TRUE(run.session.wait_until([&] {
+        return (at = run.session.output().find(prompt)) != std::string::npos;
+    })) << "the year prompt in "
+        << name_ << ": " << ::testing::PrintToString(run.session.output());
     run.session.type(GetParam().typed);
-    EXPECT_TRUE(run.session.wait_until(
-        [&] { return run.session.output().find(GetParam().typed, at + prompt.size()) != std::string::npos; }))
-        << "the typed byte echoed in " << name_;
+    EXPECT_TRUE(run.session.wait_until([&] {
+        return run.session.output().find(GetParam().typed, at + prompt.size()) != std::string::npos;
+    })) << "the typed byte echoed in "
+        << name_;
 }
 
 // é is at E9h in Latin-1; CP850 has it at 82h, a byte never written, and
 // KOI8-R has none: both show "?". Typed: ê in Latin-1, ╝ in CP850 (BCh in
 // both sets), ═ in KOI8-R (A0h there, CDh in code page 437).
 INSTANTIATE_TEST_SUITE_P(Sets, EightBitLocales,
-                         ::testing::Values(EightBitLocale{"fr_FR", "ISO-8859-1", "ann\xE9" "e?", "\xEA"},
+                         ::testing::Values(EightBitLocale{"fr_FR", "ISO-8859-1",
+                                                          "ann\xE9"
+                                                          "e?",
+                                                          "\xEA"},
                                            EightBitLocale{"fr_FR", "IBM850", "ann?e?", "\xBC"},
                                            EightBitLocale{"ru_RU", "KOI8-R", "ann?e?", "\xA0"}),
                          [](const auto& test) {
