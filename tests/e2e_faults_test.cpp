@@ -25,7 +25,9 @@
 #include <string_view>
 #include <vector>
 
+#include "support/case_name.hpp"
 #include "support/output_audit.hpp"
+#include "support/text_rows.hpp"
 #include "support/velorim_run.hpp"
 
 namespace velorim::testing {
@@ -82,6 +84,14 @@ long long bytes_written(pid_t pid) {
     while (file >> name >> value)
         if (name == "wchar:") return value;
     return -1;
+}
+
+// The last bytes of an output, ESC spelt out, for a failure's message.
+std::string visible_tail(std::string_view output) {
+    std::string tail;
+    for (const char c : output.substr(output.size() - std::min<std::size_t>(output.size(), 40)))
+        tail += c == '\x1b' ? std::string("ESC") : std::string(1, c);
+    return tail;
 }
 
 // Waits with a deadline, without reading the program's output.
@@ -176,8 +186,7 @@ std::vector<FatalSignal> fatal_signals() {
     return signals;
 }
 
-INSTANTIATE_TEST_SUITE_P(Velorim, FatalSignals, ::testing::ValuesIn(fatal_signals()),
-                         [](const auto& test) { return std::string(test.param.name); });
+INSTANTIATE_TEST_SUITE_P(Velorim, FatalSignals, ::testing::ValuesIn(fatal_signals()), CaseName{});
 
 // A signal the program brings on itself: SIGXFSZ from its own write past the
 // file size limit (ulimit -f 0), the screens going to a file and the keys
@@ -228,6 +237,19 @@ TEST(FatalSignalsIgnoredAtStart, StayIgnored) {
 // still ends at once, as the signal would, with the modes given back; the
 // restore sequences that the terminal cannot take are dropped.
 
+// What the terminal shows once it takes output again, after the program has
+// ended: the restore came through the frames still queued, no sequence is
+// left open to swallow the shell's first byte, and the keypad is numeric.
+void expect_restored_once_shown(VelorimRun& run) {
+    VTermScreen& screen = run.session.screen();
+    EXPECT_TRUE(run.session.wait_until([&] { return autowrap_on(run.session) && screen.cursor_visible(); }))
+        << "the restore never arrived: " << visible_tail(run.session.output());
+    EXPECT_NE(screen.press_keypad(KeypadKey::enter), "\x1bOM") << "the keypad left in application mode";
+    const int column = screen.cursor_column();
+    screen.feed("$");
+    EXPECT_EQ(screen.cursor_column(), column + 1) << "the shell's first byte was swallowed";
+}
+
 // A fatal signal ends the program within this time even then.
 constexpr std::chrono::milliseconds STALLED_END = 2s;
 
@@ -260,11 +282,12 @@ TEST_P(StalledOutput, FatalSignalStillEndsTheProgramWithTheModesBack) {
     EXPECT_FALSE(end->exited);
     EXPECT_EQ(end->signal, SIGTERM);
     expect_same_modes(run.session.modes(), run.session.modes_at_start());
+    expect_restored_once_shown(run);
 }
 
 INSTANTIATE_TEST_SUITE_P(Velorim, StalledOutput,
                          ::testing::Values(Stall{"flow_stopped", true}, Stall{"buffer_full", false}),
-                         [](const auto& test) { return std::string(test.param.name); });
+                         CaseName{});
 
 // ---------------------------------------------------------------------------
 // The line hangs up: while the program waits for a key, or while it is
@@ -312,7 +335,7 @@ INSTANTIATE_TEST_SUITE_P(Velorim, HangUp,
                                            HangUpCase{"waiting_for_a_key_nohup", false, true},
                                            HangUpCase{"while_writing", true, false},
                                            HangUpCase{"while_writing_nohup", true, true}),
-                         [](const auto& test) { return std::string(test.param.name); });
+                         CaseName{});
 
 // ---------------------------------------------------------------------------
 // SIGTSTP mid-entry: the terminal given back while stopped; after SIGCONT the
@@ -395,21 +418,9 @@ struct Size {
     int columns;
 };
 
-// The first `columns` characters of a row of UTF-8 text.
-std::string first_columns(const std::string& text, int columns) {
-    std::size_t end = 0;
-    for (int column = 0; column < columns && end < text.size(); ++column) {
-        ++end;
-        while (end < text.size() && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) ++end;
-    }
-    std::string cut = text.substr(0, end);
-    cut.erase(cut.find_last_not_of(' ') + 1);
-    return cut;
-}
-
 std::vector<std::string> fitted(std::vector<std::string> rows, Size size) {
     rows.resize(static_cast<std::size_t>(size.rows));
-    for (std::string& row : rows) row = first_columns(row, size.columns);
+    for (std::string& row : rows) row = trimmed(first_columns(row, size.columns));
     return rows;
 }
 
@@ -512,8 +523,7 @@ TEST_P(PlainInputEnds, EndTheProgram) {
     EXPECT_EQ(foreign_output(text), "");
 }
 
-INSTANTIATE_TEST_SUITE_P(Velorim, PlainInputEnds, ::testing::ValuesIn(PLAIN_ENDS),
-                         [](const auto& test) { return std::string(test.param.name); });
+INSTANTIATE_TEST_SUITE_P(Velorim, PlainInputEnds, ::testing::ValuesIn(PLAIN_ENDS), CaseName{});
 
 // ---------------------------------------------------------------------------
 // The output goes away (EPIPE): the program ends with 74 and says so in one
@@ -564,7 +574,7 @@ TEST_P(BrokenPipes, IntoHeadEndTheProgramWithASay) {
 INSTANTIATE_TEST_SUITE_P(Velorim, BrokenPipes,
                          ::testing::Values(BrokenPipe{"sigpipe_default", ""},
                                            BrokenPipe{"sigpipe_ignored", "trap '' PIPE;"}),
-                         [](const auto& test) { return std::string(test.param.name); });
+                         CaseName{});
 
 // Keys from the terminal, the screens into a pipe whose reader is gone: the
 // first screen written fails, the program ends, gives the modes back and says
