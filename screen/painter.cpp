@@ -28,18 +28,27 @@ std::size_t digits(int n) {
     return d;
 }
 
-void append_number(std::string& out, int n) {
-    char text[12];
-    const auto end = std::to_chars(std::begin(text), std::end(text), n).ptr;
-    out.append(text, end);
-}
+// A control sequence is put together here and appended at once.
+class Sequence {
+public:
+    void number(int n) {
+        size_ = std::to_chars(text_.data() + size_, text_.data() + text_.size(), n).ptr - text_.data();
+    }
+    void character(char c) { text_[size_++] = c; }
+    void append_to(std::string& out) const { out.append(text_.data(), static_cast<std::size_t>(size_)); }
+
+private:
+    std::array<char, 16> text_{'\x1b', '['};  // CSI, two numbers and two characters at most
+    std::ptrdiff_t size_ = 2;
+};
 
 // CSI with one count whose default is 1 (left out when it is 1).
 std::size_t csi_count_size(int n) { return n == 1 ? 3 : 3 + digits(n); }
 void append_csi_count(std::string& out, int n, char final) {
-    out += "\x1b[";
-    if (n != 1) append_number(out, n);
-    out += final;
+    Sequence sequence;
+    if (n != 1) sequence.number(n);
+    sequence.character(final);
+    sequence.append_to(out);
 }
 
 std::size_t cursor_position_size(int row, int column) {
@@ -136,11 +145,18 @@ private:
         }
         take(Horizontal::column_absolute, csi_count_size(column));
         if (column == 1) take(Horizontal::carriage_return, 1);
+        // A rewritten cell costs a byte at least: a rewrite of as many cells
+        // as the best move has bytes is not counted.
+        const auto cells = [](int from, int to) {
+            return static_cast<std::size_t>(to) + 1 - static_cast<std::size_t>(from);
+        };
         if (column > 1) {
             take(Horizontal::return_then_forward, 1 + csi_count_size(column - 1));
-            const std::size_t cost = rewrite_cost(1, column - 1, best_.size);
-            if (cost + 1 + step_size < best_.size)
-                take(Horizontal::return_then_rewrite, 1 + cost, 0, 1, column - 1);
+            if (cells(1, column - 1) + 1 + step_size < best_.size) {
+                const std::size_t cost = rewrite_cost(1, column - 1, best_.size);
+                if (cost + 1 + step_size < best_.size)
+                    take(Horizontal::return_then_rewrite, 1 + cost, 0, 1, column - 1);
+            }
         }
         if (from_column == 0) return;
         if (column < from_column) {
@@ -150,8 +166,11 @@ private:
         } else {
             const int forward = column - from_column;
             take(Horizontal::forward, csi_count_size(forward), forward);
-            const std::size_t cost = rewrite_cost(from_column, column - 1, best_.size);
-            if (cost + step_size < best_.size) take(Horizontal::rewrite, cost, 0, from_column, column - 1);
+            if (cells(from_column, column - 1) + step_size < best_.size) {
+                const std::size_t cost = rewrite_cost(from_column, column - 1, best_.size);
+                if (cost + step_size < best_.size)
+                    take(Horizontal::rewrite, cost, 0, from_column, column - 1);
+            }
         }
     }
 
@@ -230,13 +249,14 @@ PaintTarget paint_target(TerminalSize size, TerminalCapabilities caps) {
 }
 
 void append_cursor_position(std::string& out, int row, int column) {
-    out += "\x1b[";
-    if (row != 1 || column != 1) append_number(out, row);
+    Sequence sequence;
+    if (row != 1 || column != 1) sequence.number(row);
     if (column != 1) {
-        out += ';';
-        append_number(out, column);
+        sequence.character(';');
+        sequence.number(column);
     }
-    out += 'H';
+    sequence.character('H');
+    sequence.append_to(out);
 }
 
 void Painter::commit(const Pen& pen) {
@@ -306,12 +326,14 @@ void Painter::write_cells(Pen& pen, int from, int to) {
 
 // The cells that differ are found once, in a pass without branches, and
 // the runs of equal cells between them skipped with memchr. Painting a run
-// changes no cell after it, so the flags ahead stay true.
-void Painter::paint_span(Pen& pen, int from, int to) {
+// changes no cell after it, so the flags ahead stay true. Painting stops
+// once the bytes, less `uncounted` of them, pass the limit: that way lost.
+void Painter::paint_span(Pen& pen, int from, int to, std::size_t uncounted) {
     if (to < from) return;
     const TextScreen::Row& want = screen_->row(pen.row);
     std::array<std::uint8_t, SCREEN_COLUMNS + 1> differs;  // by column, from..to only
-    for (int c = from; c <= to; ++c) differs[c] = pen.glyphs[c - 1] != shown_code(want[c - 1].code) ? 1 : 0;
+    for (int c = from; c <= to; ++c)
+        differs[c] = static_cast<std::uint8_t>(pen.glyphs[c - 1] != shown_code(want[c - 1].code));
     const auto differing_from = [&](int c) {
         if (c > to) return to + 1;
         if (differs[c] != 0) return c;
@@ -333,6 +355,7 @@ void Painter::paint_span(Pen& pen, int from, int to) {
         }
         move_to(pen, c);
         write_cells(pen, c, end);
+        if (bytes_.size() - uncounted > limit_) return;
         c = differing_from(end + 1);
     }
 }
@@ -363,8 +386,10 @@ int Painter::erase_line_from(const Pen& erased, int last) const {
 bool Painter::shows_already(int row, int from, int to) const {
     const auto& shown = shadow_.glyphs[row - 1];
     const TextScreen::Row& want = screen_->row(row);
-    unsigned differ = 0;
-    for (int c = from; c <= to; ++c) differ |= shown[c - 1] ^ shown_code(want[c - 1].code);
+    // Bytes throughout, so that the compiler compares 16 cells at a time.
+    std::uint8_t differ = 0;
+    for (int c = from; c <= to; ++c)
+        differ |= static_cast<std::uint8_t>(shown[c - 1] ^ shown_code(want[c - 1].code));
     return differ == 0;
 }
 
@@ -379,7 +404,10 @@ void Painter::paint_row(int row, Span span) {
     int stale = 0;
     if (span.to - span.from + 1 >= STALE_FOR_ERASE_LINE) {
         last = last_wanted_non_blank(row);
-        for (int c = std::max(span.from, last + 1); c <= span.to; ++c) stale += plain.glyphs[c - 1] != BLANK;
+        std::uint8_t found = 0;  // at most a row's columns
+        for (int c = std::max(span.from, last + 1); c <= span.to; ++c)
+            found += static_cast<std::uint8_t>(plain.glyphs[c - 1] != BLANK);
+        stale = found;
     }
     const std::size_t start = bytes_.size();
     paint_span(plain, span.from, span.to);
@@ -389,7 +417,8 @@ void Painter::paint_row(int row, Span span) {
     }
     const std::size_t middle = bytes_.size();
     Pen erased = pen(row);
-    paint_span(erased, span.from, std::min(span.to, last));
+    // Counted alone: the plain way's bytes before it are dropped if it wins.
+    paint_span(erased, span.from, std::min(span.to, last), middle - start);
     const int from = erase_line_from(erased, last);
     move_to(erased, from);
     bytes_ += "\x1b[K";

@@ -113,7 +113,7 @@ private:
     int last_wanted_non_blank(int row) const;
     void paint_row(int row, Span span);
     int erase_line_from(const Pen& erased, int last) const;
-    void paint_span(Pen& pen, int from, int to);
+    void paint_span(Pen& pen, int from, int to, std::size_t uncounted = 0);
     void write_cells(Pen& pen, int from, int to);
     void move_to(Pen& pen, int column);
     void rewrite(Pen& pen, int from, int to);

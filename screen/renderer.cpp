@@ -56,6 +56,12 @@ constexpr int STALE_FOR_ERASE_BELOW = 2;
 struct FrameChanges {
     RowSpans rows;
     RowSpans scrolled;
+    int first_row = SCREEN_ROWS + 1;  // the rows with a change: none when first_row > last_row
+    int last_row = 0;
+    void all_rows() {
+        first_row = 1;
+        last_row = SCREEN_ROWS;
+    }
 };
 
 TerminalSize sane(TerminalSize size) { return {std::max(1, size.rows), std::max(1, size.columns)}; }
@@ -79,6 +85,7 @@ FrameChanges changes_since(const TextScreen& screen, std::uint64_t seen, int sho
     if (seen > count || screen.change(seen) == nullptr) {
         changes.rows.fill(WHOLE_ROW);
         changes.scrolled.fill(WHOLE_ROW);
+        changes.all_rows();
         return changes;
     }
     for (std::uint64_t n = seen; n < count; ++n) {
@@ -87,13 +94,17 @@ FrameChanges changes_since(const TextScreen& screen, std::uint64_t seen, int sho
             case ScreenChange::Kind::cells:
                 changes.rows[change.row - 1].add(change.from, change.to);
                 changes.scrolled[change.row - 1].add(change.from, change.to);
+                changes.first_row = std::min<int>(changes.first_row, change.row);
+                changes.last_row = std::max<int>(changes.last_row, change.row);
                 break;
             case ScreenChange::Kind::scroll:
                 scroll_changes(changes, shown_rows);
+                changes.all_rows();
                 break;
             case ScreenChange::Kind::clear:
                 changes.rows.fill(WHOLE_ROW);
                 changes.scrolled.fill(WHOLE_ROW);
+                changes.all_rows();
                 break;
         }
     }
@@ -130,10 +141,15 @@ public:
     }
     // The bytes of a row's glyphs from a column on.
     std::size_t bytes_in(int row, int column) const {
+        const TextScreen::Row& cells = screen_.row(row);
         std::size_t bytes = 0;
         for (int c = std::max(column, where_[row - 1].from); c <= last_[row - 1]; ++c) {
-            const std::uint8_t code = screen_.cell(row, c).code;
-            if (!shows_blank(code)) bytes += painting::glyph_size(code, target_.caps.charset);
+            const std::uint8_t code = cells[c - 1].code;
+            if (painting::is_ascii(code)) {
+                bytes += code != BLANK ? 1 : 0;
+            } else if (code != 0) {
+                bytes += painting::glyph_size(code, target_.caps.charset);
+            }
         }
         return bytes;
     }
@@ -331,9 +347,13 @@ void FrameSearch::erase_below(int row, int column, int rank) {
     keep_if_best(painter, trial);
 }
 
+// The plain diff only grows from row to row: once its part above a row and
+// an erase are longer than the best, so is every such way further down.
 void FrameSearch::erase_below_rows() {
-    for (int r = 1; r <= in_.target.rows; ++r)
+    for (int r = 1; r <= in_.target.rows; ++r) {
+        if (!plain_through(r - 1) || plain_before_[r - 1] + ERASE_BELOW_BYTES > best_size()) return;
         if (!in_.changes.rows[r - 1].empty()) erase_below(r, glyphs_.last(r) + 1, ERASED_BELOW_ROW + r - 1);
+    }
 }
 
 }  // namespace
@@ -369,7 +389,7 @@ public:
 
 private:
     void full_redraw_prefix();
-    void paint_changes(const TextScreen& screen, const RowSpans& changed);
+    void paint_changes(const TextScreen& screen, const RowSpans& changed, int first, int last);
     void search(const TextScreen& screen, const FrameChanges& changes, const RowSpans& glyph_rows);
     void append_end_position(const TextScreen& screen);
 
@@ -398,9 +418,9 @@ void Renderer::State::full_redraw_prefix() {
 // The plain diff alone, on the shadow itself. Hidden or not, the terminal's
 // cursor follows the screen's: screen readers and terminals that ignore the
 // hiding still track it.
-void Renderer::State::paint_changes(const TextScreen& screen, const RowSpans& changed) {
+void Renderer::State::paint_changes(const TextScreen& screen, const RowSpans& changed, int first, int last) {
     Painter painter(shadow_, out_, screen, target_);
-    painter.paint_rows(changed, 1, target_.rows);
+    painter.paint_rows(changed, first, last);
     painter.place_cursor();
 }
 
@@ -444,13 +464,13 @@ const std::string& Renderer::State::draw(const TextScreen& screen, bool state_cu
     // On a blank terminal nothing is shorter than the plain diff of the cells
     // that may show a glyph; without a scroll or a clear nothing else is tried.
     if (!redrawn && !cleared && !scrolled) {
-        paint_changes(screen, changes.rows);
+        paint_changes(screen, changes.rows, changes.first_row, changes.last_row);
     } else {
         // Where the screen may show a glyph: it is blank everywhere else.
         RowSpans glyph_rows;
         for (int r = 1; r <= SCREEN_ROWS; ++r) glyph_rows[r - 1] = Span{1, screen.written_to(r)};
         if (redrawn) {
-            paint_changes(screen, glyph_rows);
+            paint_changes(screen, glyph_rows, 1, SCREEN_ROWS);
         } else {
             search(screen, changes, glyph_rows);
         }
