@@ -13,6 +13,9 @@ CommandLineRequest read_command_line(std::span<const char* const> arguments) {
 }
 
 std::string_view help_text() {
+#ifdef _WIN32
+    return windows_help_text();
+#else
     return "Usage : velorim [--help | --version]\n"
            "\n"
            "velorim dit quel jour de la semaine tombe une date de 1880 à 2036. Après\n"
@@ -41,6 +44,7 @@ std::string_view help_text() {
            "  -h, --help     affiche cette aide et termine\n"
            "  -V, --version  affiche la version et termine\n"
            "Tout autre argument est ignoré. Le détail : man 6 velorim.\n";
+#endif
 }
 
 std::string version_text() { return std::string("velorim ") + VELORIM_VERSION + "\n"; }
