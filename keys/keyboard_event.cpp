@@ -148,7 +148,7 @@ std::optional<KeyStroke> with_ctrl(char32_t c, std::string_view code, std::uint8
 
 }  // namespace
 
-std::optional<KeyStroke> key_stroke_for_character(char32_t character) {
+std::optional<KeyStroke> key_stroke_from_character(char32_t character) {
     if (character == '\r' || character == '\n') return keys::ENTER_KEY;
     if (character < 0x80) {
         const KeyStroke key = keys::ASCII_KEYS[character];
@@ -160,7 +160,7 @@ std::optional<KeyStroke> key_stroke_for_character(char32_t character) {
     return KeyStroke{*code, 0};
 }
 
-std::optional<KeyStroke> key_stroke_from(const BrowserKey& event) {
+std::optional<KeyStroke> key_stroke_from_browser_event(const BrowserKey& event) {
     const std::uint8_t mods = modifiers(event);
     if (const auto key = editing_key(event, mods)) return key;
     const auto character = single_character(event.key);
@@ -168,7 +168,7 @@ std::optional<KeyStroke> key_stroke_from(const BrowserKey& event) {
 
     std::uint8_t scan = physical_scan(event.code);
     if (scan == 0) {
-        if (const auto typed = key_stroke_for_character(*character)) scan = typed->scan;
+        if (const auto typed = key_stroke_from_character(*character)) scan = typed->scan;
     }
     if ((mods & keys::ALT) != 0) {
         // Alt with a keypad digit builds a code on the PC; that is not done here.

@@ -29,10 +29,10 @@ struct BrowserKey {
 
 // None for a key that the BIOS gives nothing for: a modifier or a lock key
 // alone, a dead key, a character outside code page 437, a key unknown here.
-std::optional<KeyStroke> key_stroke_from(const BrowserKey& event);
+std::optional<KeyStroke> key_stroke_from_browser_event(const BrowserKey& event);
 
 // A character typed without a key of its own (an on-screen keyboard, an input
 // method, a paste): its code and the scan of the US key that gives it, or 0.
-std::optional<KeyStroke> key_stroke_for_character(char32_t character);
+std::optional<KeyStroke> key_stroke_from_character(char32_t character);
 
 }  // namespace velorim

@@ -84,6 +84,14 @@ long long bytes_written(pid_t pid) {
     return -1;
 }
 
+// The last bytes of an output, ESC spelt out, for a failure's message.
+std::string visible_tail(std::string_view output) {
+    std::string tail;
+    for (const char c : output.substr(output.size() - std::min<std::size_t>(output.size(), 40)))
+        tail += c == '\x1b' ? std::string("ESC") : std::string(1, c);
+    return tail;
+}
+
 // Waits with a deadline, without reading the program's output.
 bool wait_without_reading(const std::function<bool()>& done,
                           std::chrono::milliseconds timeout = PTY_TIMEOUT) {
@@ -228,6 +236,19 @@ TEST(FatalSignalsIgnoredAtStart, StayIgnored) {
 // still ends at once, as the signal would, with the modes given back; the
 // restore sequences that the terminal cannot take are dropped.
 
+// What the terminal shows once it takes output again, after the program has
+// ended: the restore came through the frames still queued, no sequence is
+// left open to swallow the shell's first byte, and the keypad is numeric.
+void expect_restored_once_shown(VelorimRun& run) {
+    VTermScreen& screen = run.session.screen();
+    EXPECT_TRUE(run.session.wait_until([&] { return autowrap_on(run.session) && screen.cursor_visible(); }))
+        << "the restore never arrived: " << visible_tail(run.session.output());
+    EXPECT_NE(screen.press_keypad(KeypadKey::enter), "\x1bOM") << "the keypad left in application mode";
+    const int column = screen.cursor_column();
+    screen.feed("$");
+    EXPECT_EQ(screen.cursor_column(), column + 1) << "the shell's first byte was swallowed";
+}
+
 // A fatal signal ends the program within this time even then.
 constexpr std::chrono::milliseconds STALLED_END = 2s;
 
@@ -260,6 +281,7 @@ TEST_P(StalledOutput, FatalSignalStillEndsTheProgramWithTheModesBack) {
     EXPECT_FALSE(end->exited);
     EXPECT_EQ(end->signal, SIGTERM);
     expect_same_modes(run.session.modes(), run.session.modes_at_start());
+    expect_restored_once_shown(run);
 }
 
 INSTANTIATE_TEST_SUITE_P(Velorim, StalledOutput,

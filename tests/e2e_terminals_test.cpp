@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // velorim end to end on terminals of every kind: the keypad as tmux and
 // screen send it, a terminal left in odd modes by an earlier program, a
-// terminal that can only print (TERM=dumb), and a Latin-1 terminal.
+// terminal that can only print (TERM=dumb), a Latin-1 terminal, and the 8-bit
+// sets whose conversions the C library loads at run time.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/wait.h>
@@ -175,6 +176,72 @@ TEST_F(Latin1Locale, NeverWritesAByteFrom80hTo9Fh) {
     }
     EXPECT_EQ(terminal_state_changes(run.session.screen()), "");
 }
+
+// A locale of an 8-bit set: its glyph of code 82h (é) as the year prompt
+// shows it, and a byte typed in the set that is echoed as it came (its code
+// page 437 code found through the set both ways).
+struct EightBitLocale {
+    const char* source;   // localedef -i
+    const char* charmap;  // localedef -f
+    const char* year_prompt;
+    const char* typed;
+};
+
+class EightBitLocales : public ::testing::TestWithParam<EightBitLocale> {
+protected:
+    void SetUp() override {
+        std::filesystem::create_directories(directory_);
+        name_ = std::string(GetParam().source) + "." + GetParam().charmap;
+        const std::string command = std::string("localedef -i ") + GetParam().source + " -f " +
+                                    GetParam().charmap + " " + (directory_ / name_).string() + " 2>&1";
+        if (std::system(command.c_str()) != 0)
+            GTEST_SKIP() << "localedef could not build " << name_ << " (Debian: the locales package)";
+    }
+    void TearDown() override { std::filesystem::remove_all(directory_); }
+
+    const std::filesystem::path directory_ =
+        std::filesystem::temp_directory_path() / ("velorim-locale-" + std::to_string(::getpid()));
+    std::string name_;
+};
+
+// The program as it is linked for users (with a static C library too, whose
+// iconv loads the set's module at run time) writes the set and reads it.
+TEST_P(EightBitLocales, PromptsAndEchoesInTheLocalesSet) {
+    PtyOptions options;
+    options.environment = {"TERM=xterm-256color", "LOCPATH=" + directory_.string(), "LC_ALL=" + name_};
+    options.charset = TerminalCharset::latin1;
+    VelorimRun run(options);
+    ASSERT_TRUE(run.banner_shown());
+    run.session.type(" ");
+    const std::string prompt = GetParam().year_prompt;
+    std::size_t at = std::string::npos;
+    ASSERT_TRUE(run.session.wait_until([&] {
+        return (at = run.session.output().find(prompt)) != std::string::npos;
+    })) << "the year prompt in "
+        << name_ << ": " << ::testing::PrintToString(run.session.output());
+    run.session.type(GetParam().typed);
+    EXPECT_TRUE(run.session.wait_until([&] {
+        return run.session.output().find(GetParam().typed, at + prompt.size()) != std::string::npos;
+    })) << "the typed byte echoed in "
+        << name_;
+}
+
+// é is at E9h in Latin-1; CP850 has it at 82h, a byte never written, and
+// KOI8-R has none: both show "?". Typed: ê in Latin-1, ╝ in CP850 (BCh in
+// both sets), ═ in KOI8-R (A0h there, CDh in code page 437).
+INSTANTIATE_TEST_SUITE_P(Sets, EightBitLocales,
+                         ::testing::Values(EightBitLocale{"fr_FR", "ISO-8859-1",
+                                                          "ann\xE9"
+                                                          "e?",
+                                                          "\xEA"},
+                                           EightBitLocale{"fr_FR", "IBM850", "ann?e?", "\xBC"},
+                                           EightBitLocale{"ru_RU", "KOI8-R", "ann?e?", "\xA0"}),
+                         [](const auto& test) {
+                             std::string name = test.param.charmap;
+                             for (char& c : name)
+                                 if (c == '-') c = '_';
+                             return name;
+                         });
 
 }  // namespace
 }  // namespace velorim::testing

@@ -66,8 +66,8 @@ class KeyboardEventTable : public ::testing::TestWithParam<Row> {};
 
 TEST_P(KeyboardEventTable, GivesTheBiosKey) {
     const Row& row = GetParam();
-    const auto key =
-        key_stroke_from(BrowserKey{row.code, row.key, row.shift, row.ctrl, row.alt, row.alt_graph});
+    const auto key = key_stroke_from_browser_event(
+        BrowserKey{row.code, row.key, row.shift, row.ctrl, row.alt, row.alt_graph});
     ASSERT_EQ(key.has_value(), row.expected.has_value());
     if (key) {
         EXPECT_EQ(int{key->code}, int{row.expected->code});
@@ -82,7 +82,7 @@ INSTANTIATE_TEST_SUITE_P(Rows, KeyboardEventTable, ::testing::ValuesIn(read_tabl
 
 // Windows reports AltGr as Ctrl and Alt held together; the AltGr state wins.
 TEST(KeyboardEvent, AltGrHeldAsCtrlAndAltGivesItsCharacter) {
-    const auto key = key_stroke_from(BrowserKey{"Digit0", "@", false, true, true, true});
+    const auto key = key_stroke_from_browser_event(BrowserKey{"Digit0", "@", false, true, true, true});
     ASSERT_TRUE(key);
     EXPECT_EQ(*key, (KeyStroke{'@', 0x0B}));
 }
@@ -90,13 +90,13 @@ TEST(KeyboardEvent, AltGrHeldAsCtrlAndAltGivesItsCharacter) {
 // Typed text without keys: line ends are Enter, a tab is Tab, and characters
 // outside code page 437 or other control codes give nothing.
 TEST(KeyboardEvent, CharactersWithoutKeys) {
-    EXPECT_EQ(key_stroke_for_character('\n'), (KeyStroke{0x0D, 0x1C}));
-    EXPECT_EQ(key_stroke_for_character('\r'), (KeyStroke{0x0D, 0x1C}));
-    EXPECT_EQ(key_stroke_for_character('\t'), (KeyStroke{0x09, 0x0F}));
-    EXPECT_EQ(key_stroke_for_character('7'), (KeyStroke{'7', 0x08}));
-    EXPECT_EQ(key_stroke_for_character(U'ê'), (KeyStroke{0x88, 0}));
-    EXPECT_FALSE(key_stroke_for_character(U'€'));
-    EXPECT_FALSE(key_stroke_for_character(0x07));
+    EXPECT_EQ(key_stroke_from_character('\n'), (KeyStroke{0x0D, 0x1C}));
+    EXPECT_EQ(key_stroke_from_character('\r'), (KeyStroke{0x0D, 0x1C}));
+    EXPECT_EQ(key_stroke_from_character('\t'), (KeyStroke{0x09, 0x0F}));
+    EXPECT_EQ(key_stroke_from_character('7'), (KeyStroke{'7', 0x08}));
+    EXPECT_EQ(key_stroke_from_character(U'ê'), (KeyStroke{0x88, 0}));
+    EXPECT_FALSE(key_stroke_from_character(U'€'));
+    EXPECT_FALSE(key_stroke_from_character(0x07));
 }
 
 }  // namespace

@@ -112,19 +112,28 @@ bool line_hung_up(int fd) {
 }
 
 // One write that cannot wait: through the descriptor opened without blocking,
-// or else only when the output takes bytes at once. What does not go at once
-// is dropped: a terminal whose output is stopped must not keep the program
-// from ending.
+// or else only when the output takes bytes at once. True when all of it went.
+bool write_at_once(const char* bytes, std::size_t length) {
+    const int fd = signal_state.restore_fd >= 0 ? signal_state.restore_fd : signal_state.output_fd;
+    if (fd == signal_state.output_fd) {
+        pollfd entry{fd, POLLOUT, 0};
+        if (::poll(&entry, 1, 0) != 1 || entry.revents != POLLOUT) return false;
+    }
+    return ::write(fd, bytes, length) == static_cast<ssize_t>(length);
+}
+
+// The restore in one write that cannot wait. A terminal that does not take it
+// at once has its queue full of frames it has not shown yet, or has had its
+// output suspended by another program (TCOOFF; raw mode leaves no key to do
+// it): its output is resumed, what it has not taken yet is dropped, and the
+// restore, which begins with CAN, goes again whole. The restore matters more
+// than the rest of a frame: without it the shell finds autowrap off, the
+// keypad in application mode, the cursor hidden.
 void send_without_waiting(const char* bytes, std::size_t length) {
-    if (signal_state.restore_fd >= 0) {
-        [[maybe_unused]] const ssize_t sent = ::write(signal_state.restore_fd, bytes, length);
-        return;
-    }
-    const int fd = signal_state.output_fd;
-    pollfd entry{fd, POLLOUT, 0};
-    if (::poll(&entry, 1, 0) == 1 && entry.revents == POLLOUT) {
-        [[maybe_unused]] const ssize_t sent = ::write(fd, bytes, length);
-    }
+    if (write_at_once(bytes, length)) return;
+    ::tcflow(signal_state.output_fd, TCOON);
+    ::tcflush(signal_state.output_fd, TCOFLUSH);
+    write_at_once(bytes, length);
 }
 
 // Gives the terminal back within a bounded time, then ends the program as the
@@ -243,12 +252,6 @@ TypedBeforeStart queued_at_start(int fd, const termios& found) {
                             lf_turned && (cr_turned || cr_dropped)};
 }
 
-bool ignored_at_start(int signal_number) {
-    struct sigaction current {};
-    ::sigaction(signal_number, nullptr, &current);
-    return current.sa_handler == SIG_IGN;
-}
-
 }  // namespace
 
 std::string setup_sequences(bool keypad) {
@@ -362,11 +365,14 @@ Terminal::~Terminal() {
     signal_state.exists = false;
 }
 
+// One sigaction per signal: the old action comes back from the call that
+// puts ours in. A signal found ignored gets its SIG_IGN back at once; every
+// handled signal stays blocked meanwhile, so none reaches our handler in
+// between (one that came then is dropped with SIG_IGN, or delivered once the
+// mask goes down).
 void Terminal::install_handlers() {
-    sigset_t flagged;
-    sigemptyset(&flagged);
-    for (const int s : FLAG_SIGNALS) sigaddset(&flagged, s);
-    ::sigprocmask(SIG_BLOCK, &flagged, &old_mask_);
+    const sigset_t mask = handler_mask();
+    ::sigprocmask(SIG_BLOCK, &mask, &old_mask_);
     wait_mask_ = old_mask_;
     for (const int s : FLAG_SIGNALS) sigdelset(&wait_mask_, s);
 
@@ -377,20 +383,26 @@ void Terminal::install_handlers() {
     stack.ss_size = alternate_stack_size();
     ::sigaltstack(&stack, &signal_state.previous_stack);
 
-    const sigset_t mask = handler_mask();
-    const auto handle = [&mask](int s, void (*handler)(int)) {
-        ::sigaction(s, nullptr, &signal_state.previous[static_cast<std::size_t>(s)]);
+    // What the caller ignores stays ignored, but for `forced` signals.
+    const auto handle = [&mask](int s, void (*handler)(int), bool forced) {
+        struct sigaction& previous = signal_state.previous[static_cast<std::size_t>(s)];
+        set_action(s, handler, mask, &previous);
+        if (!forced && previous.sa_handler == SIG_IGN) {
+            ::sigaction(s, &previous, nullptr);
+            return;
+        }
         signal_state.handled[static_cast<std::size_t>(s)] = true;
-        set_action(s, handler, mask, nullptr);
     };
-    handle(SIGPIPE, SIG_IGN);  // a closed output is an error value, not a death
-    handle(SIGWINCH, raise_flag);
-    handle(SIGCONT, raise_flag);
-    // What the caller ignores stays ignored.
-    if (!ignored_at_start(SIGTSTP)) handle(SIGTSTP, raise_flag);
-    for_each_fatal_signal([&](int s) {
-        if (!ignored_at_start(s)) handle(s, give_back_and_end);
-    });
+    handle(SIGPIPE, SIG_IGN, true);  // a closed output is an error value, not a death
+    handle(SIGWINCH, raise_flag, true);
+    handle(SIGCONT, raise_flag, true);
+    handle(SIGTSTP, raise_flag, false);
+    for_each_fatal_signal([&](int s) { handle(s, give_back_and_end, false); });
+
+    // While the program runs, only the flag signals stay blocked.
+    sigset_t running = old_mask_;
+    for (const int s : FLAG_SIGNALS) sigaddset(&running, s);
+    ::sigprocmask(SIG_SETMASK, &running, nullptr);
 }
 
 void Terminal::remove_handlers() {

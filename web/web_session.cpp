@@ -65,8 +65,9 @@ struct PageEvent {
 
     bool tap() const { return (flags & TAP_FLAG) != 0; }
     std::optional<KeyStroke> key_stroke() const {
-        return key_stroke_from(BrowserKey{code, key, (flags & SHIFT_FLAG) != 0, (flags & CTRL_FLAG) != 0,
-                                          (flags & ALT_FLAG) != 0, (flags & ALT_GRAPH_FLAG) != 0});
+        return key_stroke_from_browser_event(BrowserKey{code, key, (flags & SHIFT_FLAG) != 0,
+                                                        (flags & CTRL_FLAG) != 0, (flags & ALT_FLAG) != 0,
+                                                        (flags & ALT_GRAPH_FLAG) != 0});
     }
 };
 

@@ -4,9 +4,9 @@
 #include <algorithm>
 #include <atomic>
 
+#include "keys/console_key_event.hpp"
 #include "screen/cp437.hpp"
-#include "win/key_events.hpp"
-#include "win/utf16.hpp"
+#include "screen/utf16.hpp"
 
 namespace velorim::win {
 namespace {
@@ -199,7 +199,7 @@ void ConsoleSession::read_console_events() {
             redraw_after_resize();
         } else if (record.EventType == KEY_EVENT) {
             const ConsoleKeyEvent event = key_event_of(record.Event.KeyEvent);
-            if (const std::optional<KeyStroke> key = key_stroke_for(event))
+            if (const std::optional<KeyStroke> key = key_stroke_from_console_event(event))
                 keys_.insert(keys_.end(), static_cast<std::size_t>(key_presses(event)), *key);
         }
     }

@@ -4,7 +4,7 @@
 // Display, and the only code that calls the console API.
 //
 // Keys: from the console's key events (processed input, line input and echo
-// off, so Ctrl+C is a key), turned into PC key strokes by key_stroke_for; a
+// off, so Ctrl+C is a key), turned into PC key strokes by key_stroke_from_console_event; a
 // window-buffer-size event draws the whole screen again. With standard input
 // redirected, keys come from its bytes as plain input (LF or CR LF is Enter).
 //

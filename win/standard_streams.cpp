@@ -11,7 +11,7 @@
 #include <string>
 
 #include "console/program.hpp"
-#include "win/utf16.hpp"
+#include "screen/utf16.hpp"
 
 namespace velorim {
 namespace {
@@ -20,7 +20,7 @@ constexpr std::size_t AT_ONCE = 1U << 14;
 
 bool write_console(HANDLE console, std::string_view utf8) {
     std::u16string wide;
-    win::append_utf16(utf8, wide);
+    append_utf16(utf8, wide);
     const auto* text = reinterpret_cast<const wchar_t*>(wide.data());
     std::size_t left = wide.size();
     while (left > 0) {

@@ -1,16 +1,64 @@
 // SPDX-License-Identifier: MIT
 // libvterm behind VTermScreen. Two emulators read the same bytes: one keeps
 // the screen; a bare parser beside it records the mode changes and strings,
-// which the screen layer applies without telling.
+// which the screen layer applies without telling. What each row shows (its
+// text, whether its cells keep the default colours and plain attributes) is
+// read from the emulator once and kept until the emulator reports damage on
+// that row, so that a test asking after every frame reads only what changed.
 #include "support/vterm_screen.hpp"
 
 #include <vterm.h>
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "screen/utf8.hpp"
 
 namespace velorim::testing {
+
+namespace {
+
+// One row as read from the emulator; stale once damaged.
+struct ShownRow {
+    bool stale = true;
+    std::string text;
+    bool default_colours = true;
+    bool plain_attributes = true;
+};
+
+bool plain(const VTermScreenCellAttrs& a) {
+    return !(a.bold || a.underline || a.italic || a.blink || a.reverse || a.strike || a.font || a.dwl ||
+             a.dhl);
+}
+
+// Row r (from 0) of the emulator, its cells read once.
+void read_row(::VTermScreen* screen, int r, int columns, ShownRow& shown) {
+    shown = ShownRow{false, {}, true, true};
+    std::size_t kept = 0;
+    int covered = 0;  // the columns a wide character before this one still takes
+    for (int c = 0; c < columns; ++c) {
+        VTermScreenCell cell{};
+        vterm_screen_get_cell(screen, VTermPos{r, c}, &cell);
+        if (!VTERM_COLOR_IS_DEFAULT_FG(&cell.fg) || !VTERM_COLOR_IS_DEFAULT_BG(&cell.bg))
+            shown.default_colours = false;
+        if (!plain(cell.attrs)) shown.plain_attributes = false;
+        if (covered > 0) {
+            --covered;
+            continue;
+        }
+        if (cell.chars[0] == 0) {
+            shown.text += ' ';
+        } else {
+            for (int i = 0; i < VTERM_MAX_CHARS_PER_CELL && cell.chars[i] != 0; ++i)
+                append_utf8(shown.text, cell.chars[i]);
+            covered = cell.width - 1;
+        }
+        if (cell.chars[0] != 0 && cell.chars[0] != ' ') kept = shown.text.size();
+    }
+    shown.text.resize(kept);
+}
+
+}  // namespace
 
 struct VTermScreen::Impl {
     TerminalCharset charset = TerminalCharset::utf8;
@@ -25,6 +73,14 @@ struct VTermScreen::Impl {
     int strings = 0;
     std::string replies;
     std::vector<std::string> modes;
+    std::vector<ShownRow> shown;  // one per row
+
+    // Row r (from 0), read again if it was damaged since.
+    const ShownRow& shown_row(int r, int columns) {
+        ShownRow& row = shown.at(static_cast<std::size_t>(r));
+        if (row.stale) read_row(screen, r, columns, row);
+        return row;
+    }
 
     static Impl& of(void* user) { return *static_cast<Impl*>(user); }
 
@@ -33,6 +89,13 @@ struct VTermScreen::Impl {
         if (prop == VTERM_PROP_CURSORVISIBLE) self.cursor_visible = value->boolean != 0;
         if (prop == VTERM_PROP_TITLE) self.title_set = true;
         if (prop == VTERM_PROP_ICONNAME) self.icon_name_set = true;
+        return 1;
+    }
+    static int damage(VTermRect rect, void* user) {
+        std::vector<ShownRow>& shown = of(user).shown;
+        const auto end = static_cast<std::size_t>(std::max(rect.end_row, 0));
+        for (auto r = static_cast<std::size_t>(std::max(rect.start_row, 0)); r < end && r < shown.size(); ++r)
+            shown[r].stale = true;
         return 1;
     }
     static int bell(void* user) {
@@ -66,11 +129,13 @@ struct VTermScreen::Impl {
 VTermScreen::VTermScreen(int rows, int cols, TerminalCharset charset) : impl_(std::make_unique<Impl>()) {
     impl_->charset = charset;
     static const VTermScreenCallbacks SCREEN_CALLBACKS = {
-        nullptr, nullptr, nullptr, &Impl::settermprop, &Impl::bell, nullptr, &Impl::sb_pushline, nullptr,
+        &Impl::damage,      nullptr, nullptr, &Impl::settermprop, &Impl::bell, nullptr,
+        &Impl::sb_pushline, nullptr,
     };
     static const VTermParserCallbacks PARSER_CALLBACKS = {
         nullptr, nullptr, nullptr, &Impl::csi, &Impl::string_seen, &Impl::string_seen, nullptr,
     };
+    impl_->shown.resize(static_cast<std::size_t>(rows));
     impl_->vt = vterm_new(rows, cols);
     impl_->parser = vterm_new(rows, cols);
     if (!impl_->vt || !impl_->parser) throw std::runtime_error("vterm_new failed");
@@ -135,6 +200,7 @@ std::string VTermScreen::press_keypad(KeypadKey key) {
 void VTermScreen::resize(int rows, int cols) {
     vterm_set_size(impl_->vt, rows, cols);
     vterm_set_size(impl_->parser, rows, cols);
+    impl_->shown.assign(static_cast<std::size_t>(this->rows()), ShownRow{});
 }
 
 int VTermScreen::rows() const {
@@ -149,24 +215,7 @@ int VTermScreen::columns() const {
     return cols;
 }
 
-std::string VTermScreen::row(int r) const {
-    std::string text;
-    std::size_t kept = 0;
-    for (int c = 0; c < columns(); ++c) {
-        VTermScreenCell cell{};
-        vterm_screen_get_cell(impl_->screen, VTermPos{r - 1, c}, &cell);
-        if (cell.chars[0] == 0) {
-            text += ' ';
-        } else {
-            for (int i = 0; i < VTERM_MAX_CHARS_PER_CELL && cell.chars[i] != 0; ++i)
-                append_utf8(text, cell.chars[i]);
-            if (cell.width > 1) c += cell.width - 1;
-        }
-        if (cell.chars[0] != 0 && cell.chars[0] != ' ') kept = text.size();
-    }
-    text.resize(kept);
-    return text;
-}
+std::string VTermScreen::row(int r) const { return impl_->shown_row(r - 1, columns()).text; }
 
 int VTermScreen::cursor_row() const {
     VTermPos pos{};
@@ -184,24 +233,13 @@ bool VTermScreen::cursor_visible() const { return impl_->cursor_visible; }
 
 bool VTermScreen::all_default_colours() const {
     for (int r = 0; r < rows(); ++r)
-        for (int c = 0; c < columns(); ++c) {
-            VTermScreenCell cell{};
-            vterm_screen_get_cell(impl_->screen, VTermPos{r, c}, &cell);
-            if (!VTERM_COLOR_IS_DEFAULT_FG(&cell.fg) || !VTERM_COLOR_IS_DEFAULT_BG(&cell.bg)) return false;
-        }
+        if (!impl_->shown_row(r, columns()).default_colours) return false;
     return true;
 }
 
 bool VTermScreen::all_plain_attributes() const {
     for (int r = 0; r < rows(); ++r)
-        for (int c = 0; c < columns(); ++c) {
-            VTermScreenCell cell{};
-            vterm_screen_get_cell(impl_->screen, VTermPos{r, c}, &cell);
-            const VTermScreenCellAttrs& a = cell.attrs;
-            if (a.bold || a.underline || a.italic || a.blink || a.reverse || a.strike || a.font || a.dwl ||
-                a.dhl)
-                return false;
-        }
+        if (!impl_->shown_row(r, columns()).plain_attributes) return false;
     return true;
 }
 

@@ -2,12 +2,12 @@
 // The Windows console's key events as PC key strokes: one table of events as
 // Windows reports them (virtual key, scan, character, modifier state) and the
 // KeyStroke the PC/AT keyboard BIOS (INT 16h) gives for the same press.
+#include "keys/console_key_event.hpp"
+
 #include <gtest/gtest.h>
 
 #include <optional>
 #include <ostream>
-
-#include "win/key_events.hpp"
 
 namespace velorim {
 
@@ -15,7 +15,6 @@ void PrintTo(const KeyStroke& key, std::ostream* out) {
     *out << "{code " << int{key.code} << ", scan " << int{key.scan} << "}";
 }
 
-namespace win {
 namespace {
 
 constexpr std::uint32_t SHIFT = STATE_SHIFT;
@@ -159,7 +158,7 @@ class KeyEvents : public ::testing::TestWithParam<Case> {};
 
 TEST_P(KeyEvents, GiveTheBiosKeyStroke) {
     const Case& c = GetParam();
-    EXPECT_EQ(key_stroke_for(c.event), c.key);
+    EXPECT_EQ(key_stroke_from_console_event(c.event), c.key);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, KeyEvents, ::testing::ValuesIn(CASES),
@@ -174,5 +173,4 @@ TEST(KeyPresses, TheRepeatCountGivesThatManyKeysAndNoneCountsAsOne) {
 }
 
 }  // namespace
-}  // namespace win
 }  // namespace velorim

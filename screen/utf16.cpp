@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
-#include "win/utf16.hpp"
+#include "screen/utf16.hpp"
 
 #include "screen/utf8.hpp"
 
-namespace velorim::win {
+namespace velorim {
 namespace {
 
 constexpr char16_t REPLACEMENT = 0xFFFD;
@@ -29,4 +29,4 @@ void append_utf16(std::string_view utf8, std::u16string& out) {
     }
 }
 
-}  // namespace velorim::win
+}  // namespace velorim

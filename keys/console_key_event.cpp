@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "win/key_events.hpp"
+#include "keys/console_key_event.hpp"
 
 #include <algorithm>
 #include <array>
@@ -8,7 +8,7 @@
 #include "keys/key_tables.hpp"
 #include "screen/cp437.hpp"
 
-namespace velorim::win {
+namespace velorim {
 namespace {
 
 using keys::Named;
@@ -99,7 +99,7 @@ std::uint8_t scan_of(const ConsoleKeyEvent& event) {
 
 }  // namespace
 
-std::optional<KeyStroke> key_stroke_for(const ConsoleKeyEvent& event) {
+std::optional<KeyStroke> key_stroke_from_console_event(const ConsoleKeyEvent& event) {
     // Alt with keypad digits: the character comes with Alt's release, with no
     // scan of its own.
     if (!event.key_down) {
@@ -153,4 +153,4 @@ std::optional<KeyStroke> key_stroke_for(const ConsoleKeyEvent& event) {
 
 int key_presses(const ConsoleKeyEvent& event) { return std::max<int>(1, event.repeat); }
 
-}  // namespace velorim::win
+}  // namespace velorim

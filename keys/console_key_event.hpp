@@ -23,7 +23,7 @@
 
 #include "keys/key_stroke.hpp"
 
-namespace velorim::win {
+namespace velorim {
 
 // dwControlKeyState, bit by bit.
 inline constexpr std::uint32_t STATE_RIGHT_ALT = 0x0001;
@@ -51,9 +51,9 @@ struct ConsoleKeyEvent {
 };
 
 // The key the event gives, if it gives one.
-std::optional<KeyStroke> key_stroke_for(const ConsoleKeyEvent& event);
+std::optional<KeyStroke> key_stroke_from_console_event(const ConsoleKeyEvent& event);
 
 // How many times that key was pressed: the repeat count, at least once.
 int key_presses(const ConsoleKeyEvent& event);
 
-}  // namespace velorim::win
+}  // namespace velorim

@@ -2,14 +2,15 @@
 // The renderer's UTF-8 as the UTF-16 text of WriteConsoleW: every glyph of
 // code page 437 comes through as its one UTF-16 unit, and a broken sequence
 // costs one replacement character per bad byte, never the bytes after it.
+#include "screen/utf16.hpp"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "screen/cp437.hpp"
-#include "win/utf16.hpp"
 
-namespace velorim::win {
+namespace velorim {
 namespace {
 
 std::u16string utf16(std::string_view utf8) {
@@ -62,4 +63,4 @@ INSTANTIATE_TEST_SUITE_P(Table, Utf16Broken, ::testing::ValuesIn(BROKEN),
                          [](const auto& test) { return std::string(test.param.name); });
 
 }  // namespace
-}  // namespace velorim::win
+}  // namespace velorim
