@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: MIT
 // When velorim.exe holds its console window open at the end: only where the
 // window would close with it, and only where a key can be read.
-#include "win/window_closing.hpp"
-
 #include <gtest/gtest.h>
 
 #include <ostream>
 #include <string>
+
+#include "win/window_closing.hpp"
 
 namespace velorim::win {
 namespace {

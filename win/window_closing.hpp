@@ -18,9 +18,9 @@ namespace velorim::win {
 struct ConsoleCompany {
     // How many processes the console has attached, this one among them.
     std::size_t attached_processes = 0;
-    bool keys_from_console = false;   // standard input is the console
-    bool screen_on_console = false;   // standard output is the console
-    bool unix_terminal = false;       // Wine's console on the terminal it was started from
+    bool keys_from_console = false;  // standard input is the console
+    bool screen_on_console = false;  // standard output is the console
+    bool unix_terminal = false;      // Wine's console on the terminal it was started from
 };
 
 // True when the window would close with the program and a key can be read
