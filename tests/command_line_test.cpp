@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "console/console.hpp"
+#include "support/case_name.hpp"
 
 namespace velorim {
 namespace {
@@ -46,7 +47,7 @@ INSTANTIATE_TEST_SUITE_P(
                       Arguments{"first_option_decides", {"velorim", "-V", "--help"}, VERSION},
                       Arguments{"program_name_is_no_option", {"--help"}, DIALOGUE},
                       Arguments{"null_argument_skipped", {"velorim", nullptr, "-h"}, HELP}),
-    [](const auto& test) { return std::string(test.param.name); });
+    testing::CaseName{});
 
 // The usage of velorim.exe: what Windows has and nothing it lacks.
 std::vector<std::string> lines_of(std::string_view text) {

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "support/case_name.hpp"
 #include "support/pty_session.hpp"
 #include "support/terminal_checks.hpp"
 
@@ -94,8 +95,7 @@ TEST_P(Options, LeaveTheTerminalAsFound) {
     EXPECT_TRUE(autowrap_on(session));
 }
 
-INSTANTIATE_TEST_SUITE_P(HelpAndVersion, Options, ::testing::ValuesIn(OPTIONS),
-                         [](const auto& test) { return std::string(test.param.name); });
+INSTANTIATE_TEST_SUITE_P(HelpAndVersion, Options, ::testing::ValuesIn(OPTIONS), CaseName{});
 
 TEST(Options, AHelpThatCannotBeWrittenIsStatus74) {
     EXPECT_EQ(run_piped(PROGRAM + " --help >/dev/full 2>/dev/null").status, 74);

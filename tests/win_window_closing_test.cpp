@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <ostream>
-#include <string>
 
+#include "support/case_name.hpp"
 #include "win/window_closing.hpp"
 
 namespace velorim::win {
@@ -34,7 +34,7 @@ INSTANTIATE_TEST_SUITE_P(Consoles, WindowClosing, ::testing::Values(
     Company{"screens_into_a_file",   {1, true,  false, false}, false},
     Company{"wine_on_a_terminal",    {1, true,  true,  true},  false},
     Company{"no_list_of_processes",  {0, true,  true,  false}, false}),
-    [](const auto& test) { return std::string(test.param.name); });
+    testing::CaseName{});
 // clang-format on
 
 }  // namespace

@@ -99,8 +99,7 @@ std::optional<MonthOffset> month_offset(int group, Real month) {
 }
 
 std::optional<Text> weekday_for_day(Real day, MonthOffset offset) {
-    // Rounded to a Real like every value of the dialogue.
-    const Real sum = day + static_cast<Real>(offset);
+    const Real sum = rounded_sum(day, static_cast<Real>(offset));
     for (const WeekdayName& weekday : WEEKDAY_NAMES)
         for (const int accepted : weekday.day_sums)
             if (equals_whole(sum, accepted)) return weekday.name;
