@@ -4,12 +4,11 @@
 // the session (and with it the terminal or console) is gone.
 #pragma once
 
+#include <cstdio>
 #include <exception>
 #include <functional>
-#include <string>
 
 #include "console/console.hpp"
-#include "console/program.hpp"
 
 namespace velorim {
 
@@ -35,9 +34,9 @@ inline int status_or_fault(const std::function<int()>& run) {
     try {
         return run();
     } catch (const std::exception& error) {
-        say(StandardStream::error, std::string("velorim: ") + error.what() + "\n");
+        std::fprintf(stderr, "velorim: %s\n", error.what());
     } catch (...) {
-        say(StandardStream::error, "velorim: unexpected failure\n");
+        std::fprintf(stderr, "velorim: unexpected failure\n");
     }
     return EXIT_SOFTWARE_FAULT;
 }
