@@ -19,6 +19,7 @@
 
 #include "keys/key_decoder.hpp"
 #include "screen/cp437.hpp"
+#include "screen/utf8.hpp"
 
 namespace velorim {
 namespace {
@@ -216,13 +217,10 @@ int open_without_blocking(int output_fd) {
 std::string in_charset(std::string_view utf8, const Charset& charset) {
     if (charset.utf8()) return std::string(utf8);
     std::string out;
-    for (std::size_t i = 0; i < utf8.size();) {
-        const auto lead = static_cast<unsigned char>(utf8[i]);
-        const std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
-        char32_t c = length == 1 ? lead : lead & (0x3F >> (length - 1));
-        for (std::size_t k = 1; k < length && i + k < utf8.size(); ++k)
-            c = (c << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
-        i += length;
+    while (!utf8.empty()) {
+        const Utf8Read read = read_utf8(utf8);
+        utf8.remove_prefix(read.length);
+        const char32_t c = read.status == Utf8Read::Status::whole ? read.character : U'?';
         if (c < 0x80) {
             out += static_cast<char>(c);
         } else if (const std::optional<std::uint8_t> code = cp437_from_unicode(c)) {
