@@ -63,15 +63,12 @@ int run_in_session(Session& session, const ProgramBody& body) {
 }
 
 int status_or_fault(const std::function<int()>& run) {
-    const auto say = [](const char* what) {
-        std::fputs(("velorim: " + std::string(what) + "\n").c_str(), stderr);
-    };
     try {
         return run();
     } catch (const std::exception& error) {
-        say(error.what());
+        std::fprintf(stderr, "velorim: %s\n", error.what());
     } catch (...) {
-        say("unexpected failure");
+        std::fprintf(stderr, "velorim: unexpected failure\n");
     }
     return EXIT_SOFTWARE_FAULT;
 }

@@ -6,8 +6,10 @@
 // same for all of them.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 
 #include "console/console.hpp"
 #include "console/session.hpp"
@@ -35,5 +37,14 @@ int status_or_fault(const std::function<int()>& run);
 // The one line that says standard output could not be written, and why
 // (error: the errno of the failed write), in UTF-8.
 std::string output_lost_line(int error);
+
+enum class StandardStream : std::uint8_t { output, error };
+
+// The program's own words (the usage, the version, an error line), UTF-8
+// text, written whole to standard output or standard error so that its
+// reader sees them right: as the bytes themselves into a pipe or a file, and
+// on a Windows console as the console's own text (win/). False when they
+// could not all be written.
+bool say(StandardStream stream, std::string_view utf8);
 
 }  // namespace velorim

@@ -17,6 +17,7 @@
 #include <string>
 #include <system_error>
 
+#include "console/program.hpp"
 #include "keys/key_decoder.hpp"
 #include "screen/cp437.hpp"
 #include "screen/utf8.hpp"
@@ -366,8 +367,7 @@ bool write_all_without_sigpipe(int fd, std::string_view bytes) {
 }
 
 void say_on_standard_error(std::string_view line, const Charset* charset) {
-    const std::string text(line);
-    std::fputs(charset != nullptr ? in_charset(text, *charset).c_str() : text.c_str(), stderr);
+    say(StandardStream::error, charset != nullptr ? in_charset(line, *charset) : std::string(line));
 }
 
 Terminal::Terminal(TerminalSetup setup) : setup_(setup) {

@@ -3,7 +3,6 @@
 // console, run the dialogue and return its exit status. Every other argument
 // is ignored.
 #include <cerrno>
-#include <cstdio>
 #include <span>
 #include <string_view>
 
@@ -16,9 +15,8 @@ namespace {
 // The text on standard output; EXIT_OUTPUT_LOST and the line that says so
 // on standard error when it cannot be written.
 int print(std::string_view text) {
-    const bool written = std::fwrite(text.data(), 1, text.size(), stdout) == text.size();
-    if (std::fflush(stdout) == 0 && written) return 0;
-    std::fputs(velorim::output_lost_line(errno).c_str(), stderr);
+    if (velorim::say(velorim::StandardStream::output, text)) return 0;
+    velorim::say(velorim::StandardStream::error, velorim::output_lost_line(errno));
     return velorim::EXIT_OUTPUT_LOST;
 }
 
