@@ -58,11 +58,12 @@ ConsoleState console_state() {
 // back. What follows is reached only if the program ran on.
 int interrupted(std::ofstream& report) {
     velorim::win::ConsoleSession session;
+    velorim::Pacer pacer(session);
     velorim::TextScreen screen;
     screen.clear_screen();
     screen.write_text("INTERRUPTED BY THE PROBE");
-    session.update(screen);
-    session.finish(screen);
+    pacer.update(screen);
+    pacer.finish(screen);
     report << "screen shown\n" << std::flush;
     GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0);
     Sleep(3000);
