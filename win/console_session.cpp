@@ -53,6 +53,21 @@ INPUT_RECORD key_press_record(WORD virtual_key, WORD scan, wchar_t character, DW
 
 }  // namespace
 
+int errno_of(DWORD error) {
+    switch (error) {
+        case ERROR_BROKEN_PIPE:
+        case ERROR_NO_DATA:
+            return EPIPE;
+        case ERROR_DISK_FULL:
+        case ERROR_HANDLE_DISK_FULL:
+            return ENOSPC;
+        case ERROR_INVALID_HANDLE:
+            return EBADF;
+        default:
+            return EIO;
+    }
+}
+
 ConsoleSession::ConsoleSession()
     : input_(GetStdHandle(STD_INPUT_HANDLE)),
       output_(GetStdHandle(STD_OUTPUT_HANDLE)),
@@ -260,8 +275,7 @@ void ConsoleSession::draw(const TextScreen& screen) {
 // The output went away (the console closed, the pipe's reader gone): the
 // program ends without another write.
 void ConsoleSession::lose_output() {
-    const DWORD error = GetLastError();
-    if (!lost_) write_error_ = error == ERROR_NO_DATA || error == ERROR_BROKEN_PIPE ? EPIPE : EIO;
+    if (!lost_) write_error_ = errno_of(GetLastError());
     lost_ = true;
 }
 
