@@ -7,6 +7,8 @@
 #include <ostream>
 #include <vector>
 
+#include "support/case_name.hpp"
+
 namespace velorim {
 namespace {
 
@@ -39,7 +41,7 @@ INSTANTIATE_TEST_SUITE_P(
                       Arguments{"first_option_decides", {"velorim", "-V", "--help"}, VERSION},
                       Arguments{"program_name_is_no_option", {"--help"}, DIALOGUE},
                       Arguments{"null_argument_skipped", {"velorim", nullptr, "-h"}, HELP}),
-    [](const auto& test) { return std::string(test.param.name); });
+    testing::CaseName{});
 
 }  // namespace
 }  // namespace velorim

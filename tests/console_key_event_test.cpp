@@ -9,12 +9,10 @@
 #include <optional>
 #include <ostream>
 
+#include "support/case_name.hpp"
+#include "support/key_stroke_print.hpp"
+
 namespace velorim {
-
-void PrintTo(const KeyStroke& key, std::ostream* out) {
-    *out << "{code " << int{key.code} << ", scan " << int{key.scan} << "}";
-}
-
 namespace {
 
 constexpr std::uint32_t SHIFT = STATE_SHIFT;
@@ -161,8 +159,7 @@ TEST_P(KeyEvents, GiveTheBiosKeyStroke) {
     EXPECT_EQ(key_stroke_from_console_event(c.event), c.key);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, KeyEvents, ::testing::ValuesIn(CASES),
-                         [](const auto& test) { return std::string(test.param.name); });
+INSTANTIATE_TEST_SUITE_P(Table, KeyEvents, ::testing::ValuesIn(CASES), testing::CaseName{});
 
 TEST(KeyPresses, TheRepeatCountGivesThatManyKeysAndNoneCountsAsOne) {
     ConsoleKeyEvent event = press('A', 0x1E, u'a');

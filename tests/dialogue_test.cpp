@@ -11,8 +11,9 @@
 #include <ostream>
 #include <string>
 
-#include "dialogue_case.hpp"
 #include "screen/cp437.hpp"
+#include "support/case_name.hpp"
+#include "support/dialogue_case.hpp"
 #include "support/scripted_console.hpp"
 
 namespace velorim {
@@ -75,7 +76,7 @@ TEST_P(DialogueCases, WaitOnlyWhereTheyNameIt) {
 
 INSTANTIATE_TEST_SUITE_P(Files, DialogueCases,
                          ::testing::ValuesIn(testing::read_dialogue_cases(DIALOGUE_CASES_DIR)),
-                         [](const auto& test_info) { return test_info.param.name; });
+                         testing::CaseName{});
 
 // Any key ends the banner's wait and is not seen by the year entry.
 class BannerWait : public ::testing::TestWithParam<const char*> {};

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "support/case_name.hpp"
 #include "support/pty_session.hpp"
 #include "support/terminal_checks.hpp"
 
@@ -37,12 +38,12 @@ constexpr Option OPTIONS[] = {
 };
 
 // What the usage must tell: how to quit, that Ctrl+C does not, the keys and
-// every exit status.
+// every exit status, under the name the manual page gives them.
 void expect_usage(const std::string& text) {
     EXPECT_EQ(text.rfind("Usage : velorim", 0), 0u) << text;
     for (const char* part :
-         {"répondez 2 à « OUI (1) , NON (2) ? »", "Ctrl+C", "Entrée", "Échap", "Retour arrière", "\n  0 ",
-          "\n  6 ", "\n  70 ", "\n  74 ", "128 + n", "--version"})
+         {"répondez 2 à « OUI (1) , NON (2) ? »", "Ctrl+C", "Entrée", "Échap", "Retour arrière",
+          "\nÉtat de sortie :\n", "\n  0 ", "\n  6 ", "\n  70 ", "\n  74 ", "128 + n", "--version"})
         EXPECT_NE(text.find(part), std::string::npos) << "no \"" << part << "\" in\n" << text;
 }
 
@@ -94,8 +95,7 @@ TEST_P(Options, LeaveTheTerminalAsFound) {
     EXPECT_TRUE(autowrap_on(session));
 }
 
-INSTANTIATE_TEST_SUITE_P(HelpAndVersion, Options, ::testing::ValuesIn(OPTIONS),
-                         [](const auto& test) { return std::string(test.param.name); });
+INSTANTIATE_TEST_SUITE_P(HelpAndVersion, Options, ::testing::ValuesIn(OPTIONS), CaseName{});
 
 TEST(Options, AHelpThatCannotBeWrittenIsStatus74) {
     EXPECT_EQ(run_piped(PROGRAM + " --help >/dev/full 2>/dev/null").status, 74);

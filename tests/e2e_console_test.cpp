@@ -9,8 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "support/case_name.hpp"
 #include "support/pty_session.hpp"
 #include "support/terminal_checks.hpp"
+#include "support/text_rows.hpp"
 
 namespace velorim::testing {
 namespace {
@@ -23,16 +25,6 @@ const std::string CODES_ROW = "codes: \u263A\u2022\u266A\u00E9\u00EA end";
 const std::vector<std::string> PROBE_ROWS{"console probe", RULER, CODES_ROW, "q ends, e reports an error"};
 constexpr int FIRST_KEY_ROW = 5;
 
-// The first `columns` characters of a row of UTF-8 text.
-std::string first_columns(const std::string& text, int columns) {
-    std::size_t end = 0;
-    for (int column = 0; column < columns && end < text.size(); ++column) {
-        ++end;
-        while (end < text.size() && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) ++end;
-    }
-    return text.substr(0, end);
-}
-
 // The probe's screen, drawn from the top-left of a terminal of this size,
 // with `keys` rows of keys below it and blanks everywhere else.
 std::vector<std::string> expected_rows(int rows, int columns, const std::vector<std::string>& keys = {}) {
@@ -42,10 +34,6 @@ std::vector<std::string> expected_rows(int rows, int columns, const std::vector<
     screen.resize(static_cast<std::size_t>(rows));
     for (std::string& row : screen) row = trimmed(first_columns(row, columns));
     return screen;
-}
-
-bool shows(PtySession& session, const std::vector<std::string>& rows) {
-    return session.wait_until([&] { return shown_rows(session, static_cast<int>(rows.size())) == rows; });
 }
 
 // A probe started and showing its first screen.
@@ -119,8 +107,7 @@ TEST(ProgramFault, IsToldAfterTheTerminalIsGivenBack) {
     EXPECT_EQ(probe.session.row(FIRST_KEY_ROW), "velorim: probe failure") << "said where the cursor stood";
 }
 
-INSTANTIATE_TEST_SUITE_P(Console, EveryWayOut, ::testing::ValuesIn(WAYS_OUT),
-                         [](const auto& test) { return std::string(test.param.name); });
+INSTANTIATE_TEST_SUITE_P(Console, EveryWayOut, ::testing::ValuesIn(WAYS_OUT), CaseName{});
 
 // The screen found at start stays as it is until the program clears it.
 TEST(ProgramStart, TakesTheScreenAsItIs) {
@@ -269,8 +256,7 @@ TEST_P(ControlKeys, ArriveAsKeysAndTheProgramGoesOn) {
     EXPECT_EQ(end->status, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Console, ControlKeys, ::testing::ValuesIn(CONTROL_KEYS),
-                         [](const auto& test) { return std::string(test.param.name); });
+INSTANTIATE_TEST_SUITE_P(Console, ControlKeys, ::testing::ValuesIn(CONTROL_KEYS), CaseName{});
 
 // Keys typed before the program has taken the terminal are not lost.
 TEST(TypedAhead, KeysTypedAtOnceAreKept) {
@@ -390,8 +376,7 @@ TEST_P(PlainOutput, HasNoControlSequence) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Console, PlainOutput, ::testing::ValuesIn(PLAIN_RUNS),
-                         [](const auto& test) { return std::string(test.param.name); });
+INSTANTIATE_TEST_SUITE_P(Console, PlainOutput, ::testing::ValuesIn(PLAIN_RUNS), CaseName{});
 
 TEST(PlainOutput, CrLfCountsAsOneEnter) {
     const PipedRun result = run_piped("printf 'x\\r\\nq' | " + PROBE);

@@ -16,7 +16,8 @@
 #include <string_view>
 #include <vector>
 
-#include "dialogue_case.hpp"
+#include "support/case_name.hpp"
+#include "support/dialogue_case.hpp"
 #include "support/dialogue_on_terminal.hpp"
 #include "support/pty_session.hpp"
 #include "support/terminal_checks.hpp"
@@ -80,8 +81,7 @@ TEST_P(CasesOnATerminal, ShowTheirScreen) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, CasesOnATerminal,
-                         ::testing::ValuesIn(read_dialogue_cases(DIALOGUE_CASES_DIR)),
-                         [](const auto& test) { return test.param.name; });
+                         ::testing::ValuesIn(read_dialogue_cases(DIALOGUE_CASES_DIR)), CaseName{});
 
 // ---------------------------------------------------------------------------
 // The dialogue cases from a pipe: plain text, and the input's end ends a case
@@ -100,7 +100,7 @@ TEST_P(CasesFromAPipe, EndOnTheirScreenAsPlainText) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, CasesFromAPipe, ::testing::ValuesIn(read_dialogue_cases(DIALOGUE_CASES_DIR)),
-                         [](const auto& test) { return test.param.name; });
+                         CaseName{});
 
 // ---------------------------------------------------------------------------
 // One scripted session as plain text, word for word: the banner screen, a
@@ -184,8 +184,7 @@ TEST_P(BannerWait, EndsOnTheKeyAndTheProgramGoesOn) {
     ASSERT_TRUE(session.wait_for_end());
 }
 
-INSTANTIATE_TEST_SUITE_P(Keys, BannerWait, ::testing::ValuesIn(BANNER_KEYS),
-                         [](const auto& test) { return std::string(test.param.name); });
+INSTANTIATE_TEST_SUITE_P(Keys, BannerWait, ::testing::ValuesIn(BANNER_KEYS), CaseName{});
 
 }  // namespace
 }  // namespace velorim::testing

@@ -25,7 +25,9 @@
 #include <string_view>
 #include <vector>
 
+#include "support/case_name.hpp"
 #include "support/output_audit.hpp"
+#include "support/text_rows.hpp"
 #include "support/velorim_run.hpp"
 
 namespace velorim::testing {
@@ -184,8 +186,7 @@ std::vector<FatalSignal> fatal_signals() {
     return signals;
 }
 
-INSTANTIATE_TEST_SUITE_P(Velorim, FatalSignals, ::testing::ValuesIn(fatal_signals()),
-                         [](const auto& test) { return std::string(test.param.name); });
+INSTANTIATE_TEST_SUITE_P(Velorim, FatalSignals, ::testing::ValuesIn(fatal_signals()), CaseName{});
 
 // A signal the program brings on itself: SIGXFSZ from its own write past the
 // file size limit (ulimit -f 0), the screens going to a file and the keys
@@ -286,7 +287,7 @@ TEST_P(StalledOutput, FatalSignalStillEndsTheProgramWithTheModesBack) {
 
 INSTANTIATE_TEST_SUITE_P(Velorim, StalledOutput,
                          ::testing::Values(Stall{"flow_stopped", true}, Stall{"buffer_full", false}),
-                         [](const auto& test) { return std::string(test.param.name); });
+                         CaseName{});
 
 // ---------------------------------------------------------------------------
 // The line hangs up: while the program waits for a key, or while it is
@@ -334,7 +335,7 @@ INSTANTIATE_TEST_SUITE_P(Velorim, HangUp,
                                            HangUpCase{"waiting_for_a_key_nohup", false, true},
                                            HangUpCase{"while_writing", true, false},
                                            HangUpCase{"while_writing_nohup", true, true}),
-                         [](const auto& test) { return std::string(test.param.name); });
+                         CaseName{});
 
 // ---------------------------------------------------------------------------
 // SIGTSTP mid-entry: the terminal given back while stopped; after SIGCONT the
@@ -417,21 +418,9 @@ struct Size {
     int columns;
 };
 
-// The first `columns` characters of a row of UTF-8 text.
-std::string first_columns(const std::string& text, int columns) {
-    std::size_t end = 0;
-    for (int column = 0; column < columns && end < text.size(); ++column) {
-        ++end;
-        while (end < text.size() && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) ++end;
-    }
-    std::string cut = text.substr(0, end);
-    cut.erase(cut.find_last_not_of(' ') + 1);
-    return cut;
-}
-
 std::vector<std::string> fitted(std::vector<std::string> rows, Size size) {
     rows.resize(static_cast<std::size_t>(size.rows));
-    for (std::string& row : rows) row = first_columns(row, size.columns);
+    for (std::string& row : rows) row = trimmed(first_columns(row, size.columns));
     return rows;
 }
 
@@ -534,8 +523,7 @@ TEST_P(PlainInputEnds, EndTheProgram) {
     EXPECT_EQ(foreign_output(text), "");
 }
 
-INSTANTIATE_TEST_SUITE_P(Velorim, PlainInputEnds, ::testing::ValuesIn(PLAIN_ENDS),
-                         [](const auto& test) { return std::string(test.param.name); });
+INSTANTIATE_TEST_SUITE_P(Velorim, PlainInputEnds, ::testing::ValuesIn(PLAIN_ENDS), CaseName{});
 
 // ---------------------------------------------------------------------------
 // The output goes away (EPIPE): the program ends with 74 and says so in one
@@ -586,7 +574,7 @@ TEST_P(BrokenPipes, IntoHeadEndTheProgramWithASay) {
 INSTANTIATE_TEST_SUITE_P(Velorim, BrokenPipes,
                          ::testing::Values(BrokenPipe{"sigpipe_default", ""},
                                            BrokenPipe{"sigpipe_ignored", "trap '' PIPE;"}),
-                         [](const auto& test) { return std::string(test.param.name); });
+                         CaseName{});
 
 // Keys from the terminal, the screens into a pipe whose reader is gone: the
 // first screen written fails, the program ends, gives the modes back and says

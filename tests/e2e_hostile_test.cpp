@@ -15,6 +15,7 @@
 
 #include "keys/key_decoder.hpp"
 #include "keys/key_tables.hpp"
+#include "support/case_name.hpp"
 #include "support/output_audit.hpp"
 #include "support/velorim_run.hpp"
 
@@ -243,8 +244,7 @@ TEST_P(Pastes, ShowAsGlyphsAndChangeNothing) {
     finish_and_audit(run);
 }
 
-INSTANTIATE_TEST_SUITE_P(Hostile, Pastes, ::testing::ValuesIn(PASTES),
-                         [](const auto& test) { return std::string(test.param.name); });
+INSTANTIATE_TEST_SUITE_P(Hostile, Pastes, ::testing::ValuesIn(PASTES), CaseName{});
 
 // ---------------------------------------------------------------------------
 // Long runs: of Esc, bare and as the start of sequences, and of the
@@ -327,8 +327,7 @@ TEST_P(InvalidUtf8, DecodesAsOneKeyPerCell) {
     EXPECT_EQ(shown, GetParam().shown);
 }
 
-INSTANTIATE_TEST_SUITE_P(Hostile, InvalidUtf8, ::testing::ValuesIn(UTF8_CASES),
-                         [](const auto& test) { return std::string(test.param.name); });
+INSTANTIATE_TEST_SUITE_P(Hostile, InvalidUtf8, ::testing::ValuesIn(UTF8_CASES), CaseName{});
 
 // End to end: all of them in one entry, each between markers; the last one
 // cut short at the end of what was typed, settled by the Esc wait.

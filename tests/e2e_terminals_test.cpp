@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "support/case_name.hpp"
 #include "support/output_audit.hpp"
 #include "support/velorim_run.hpp"
 
@@ -74,7 +75,7 @@ INSTANTIATE_TEST_SUITE_P(
                       LeftModes{"shifted_out_to_line_drawing", "\x1b)0\x0e"},
                       LeftModes{"line_drawing_in_g0", "\x1b(0"}, LeftModes{"attributes", "\x1b[1;4;7;31;42m"},
                       LeftModes{"all_at_once", "\x1b[4h\x1b[5;20r\x1b[?6h\x1b)0\x0e\x1b[1;7;31m"}),
-    [](const auto& test) { return std::string(test.param.name); });
+    CaseName{});
 
 // TERM=dumb on a terminal: the banner and the prompt are printed before any
 // key, the keys are echoed, an erase is BS SP BS, and nothing else than

@@ -21,7 +21,8 @@
 #include <string>
 #include <vector>
 
-#include "dialogue_case.hpp"
+#include "support/case_name.hpp"
+#include "support/dialogue_case.hpp"
 #include "support/dialogue_on_terminal.hpp"
 #include "support/pty_session.hpp"
 #include "support/terminal_checks.hpp"
@@ -79,7 +80,7 @@ TEST_P(WineCases, ShowTheirScreenAndGiveTheConsoleBack) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, WineCases, ::testing::ValuesIn(read_dialogue_cases(DIALOGUE_CASES_DIR)),
-                         [](const auto& test) { return test.param.name; });
+                         CaseName{});
 
 // ---------------------------------------------------------------------------
 // Keys at the year prompt, as the terminal sends them: the entry shows what
@@ -141,8 +142,7 @@ TEST_P(WineKeys, ReachTheEntryAsThePcKeys) {
     ASSERT_TRUE(session.wait_for_end().has_value());
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, WineKeys, ::testing::ValuesIn(TYPED_KEYS),
-                         [](const auto& test) { return std::string(test.param.name); });
+INSTANTIATE_TEST_SUITE_P(Table, WineKeys, ::testing::ValuesIn(TYPED_KEYS), CaseName{});
 
 // Esc is a key of its own only when nothing follows it in the same read:
 // typed alone, it erases the whole entry.
@@ -280,8 +280,7 @@ TEST(WinePlainOutput, ThatCannotBeWrittenEndsWithStatus74) {
     EXPECT_EQ(run_piped(keys + WINDOWS_COMMAND + " > /dev/full").status, 74);
 }
 
-INSTANTIATE_TEST_SUITE_P(Sessions, WinePlainText, ::testing::ValuesIn(PIPED_KEYS),
-                         [](const auto& test) { return std::string(test.param.name); });
+INSTANTIATE_TEST_SUITE_P(Sessions, WinePlainText, ::testing::ValuesIn(PIPED_KEYS), CaseName{});
 
 }  // namespace
 }  // namespace velorim::testing

@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "support/case_name.hpp"
+
 namespace velorim {
 namespace {
 
@@ -163,7 +165,7 @@ INSTANTIATE_TEST_SUITE_P(
                   fields(false, BIAS, TOP + 1), fields(false, 1, TOP)},
         Operation{"subnormal_divided", fields(false, 0, 1000), '/', fields(false, 0, 10), n(100)},
         Operation{"overflow_is_infinite", fields(false, 0x7FFE, TOP), '*', n(2), fields(false, 0x7FFF, TOP)}),
-    [](const ::testing::TestParamInfo<Operation>& param_info) { return std::string(param_info.param.name); });
+    testing::CaseName{});
 
 }  // namespace
 }  // namespace velorim

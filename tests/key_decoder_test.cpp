@@ -9,12 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "support/case_name.hpp"
+#include "support/key_stroke_print.hpp"
+
 namespace velorim {
-
-void PrintTo(const KeyStroke& key, std::ostream* out) {
-    *out << "{code " << int{key.code} << ", scan " << int{key.scan} << "}";
-}
-
 namespace {
 
 using Keys = std::vector<KeyStroke>;
@@ -57,8 +55,6 @@ struct Case {
 
 void PrintTo(const Case& row, std::ostream* out) { *out << row.name; }
 
-std::string case_name(const ::testing::TestParamInfo<Case>& info) { return info.param.name; }
-
 class TerminalKeys : public ::testing::TestWithParam<Case> {};
 
 TEST_P(TerminalKeys, GiveThePcKeys) { EXPECT_EQ(decode(GetParam().bytes), GetParam().keys); }
@@ -95,7 +91,7 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"ctrl_backslash_to_minus",
              "\x1c\x1d\x1e\x1f",
              {chr('\x1c', 0x2B), chr('\x1d', 0x1B), chr('\x1e', 0x07), chr('\x1f', 0x0C)}}),
-    case_name);
+    testing::CaseName{});
 
 INSTANTIATE_TEST_SUITE_P(
     Utf8, TerminalKeys,
@@ -116,7 +112,7 @@ INSTANTIATE_TEST_SUITE_P(
                       Case{"truncated_before_escape", "\xe2\x96\x1b[D", {UNKNOWN, ext(0x4B)}},
                       Case{"overlong", "\xc0\xaf", {UNKNOWN, UNKNOWN}},
                       Case{"surrogate", "\xed\xa0\x80", {UNKNOWN, UNKNOWN, UNKNOWN}}),
-    case_name);
+    testing::CaseName{});
 
 INSTANTIATE_TEST_SUITE_P(
     CursorKeys, TerminalKeys,
@@ -155,7 +151,7 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"keypad_application_mode",
              "\x1bOM\x1bOp\x1bOy\x1bOj\x1bOm",
              {ENTER, chr('0', 0x52), chr('9', 0x49), chr('*', 0x37), chr('-', 0x4A)}}),
-    case_name);
+    testing::CaseName{});
 
 INSTANTIATE_TEST_SUITE_P(
     FunctionKeys, TerminalKeys,
@@ -186,7 +182,7 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"rxvt_shift_f11_f12", "\x1b[23$\x1b[24$", {ext(0x87), ext(0x88)}},
         Case{"rxvt_ctrl_shift_f3", "\x1b[25^", {ext(0x60)}},
         Case{"alt_f1_by_prefix", "\x1b\x1bOP", {ext(0x68)}}),
-    case_name);
+    testing::CaseName{});
 
 INSTANTIATE_TEST_SUITE_P(
     AltKeys, TerminalKeys,
@@ -201,7 +197,7 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"alt_ctrl_letter", "\x1b\x01", {ext(0x1E)}},
         Case{"esc_before_utf8", "\x1b\xc3\xa9", {ESC, chr('\x82', 0)}},
         Case{"esc_esc_letter", "\x1b\x1bx", {ESC, ext(0x2D)}}),
-    case_name);
+    testing::CaseName{});
 
 INSTANTIATE_TEST_SUITE_P(
     UnknownSequences, TerminalKeys,
@@ -226,7 +222,7 @@ INSTANTIATE_TEST_SUITE_P(
                       Case{"keys_after_sequences",
                            "\x1b[Dab\x1bOP1",
                            {ext(0x4B), chr('a', 0x1E), chr('b', 0x30), ext(0x3B), chr('1', 0x02)}}),
-    case_name);
+    testing::CaseName{});
 
 // Bytes whose last key is incomplete: complete keys come at once, the last one
 // only when the wait has passed, and then as what has come.
@@ -241,7 +237,7 @@ INSTANTIATE_TEST_SUITE_P(SettledAfterTheWait, TerminalKeys,
                                            Case{"partial_linux", "\x1b[[", {UNKNOWN}},
                                            Case{"partial_alt_sequence", "\x1b\x1b[1;", {ext(0x00)}},
                                            Case{"partial_utf8", "a\xe2\x96", {chr('a', 0x1E), UNKNOWN}}),
-                         case_name);
+                         testing::CaseName{});
 
 TEST(KeyDecoder, EveryPrintableCharacterIsItselfWithTheScanOfItsKey) {
     for (int c = 0x20; c < 0x7F; ++c) {
@@ -284,9 +280,7 @@ INSTANTIATE_TEST_SUITE_P(Splits, PartialKeys,
                                            PartialCase{"alt_prefix", "\x1b\x1b", "[C", {0, 0x9D}},
                                            PartialCase{"utf8_two_bytes", "\xc3", "\xa9", {0x82, 0}},
                                            PartialCase{"utf8_three_bytes", "\xe2\x96", "\x91", {0xB0, 0}}),
-                         [](const ::testing::TestParamInfo<PartialCase>& param_info) {
-                             return std::string(param_info.param.name);
-                         });
+                         testing::CaseName{});
 
 TEST(KeyDecoder, CompleteKeysComeBeforeAnIncompleteOne) {
     KeyDecoder decoder;
@@ -408,7 +402,7 @@ INSTANTIATE_TEST_SUITE_P(
                       Case{"sequences", "\x1b[D\x1bOP\x1b[1;5D", {ext(0x4B), ext(0x3B), ext(0x73)}},
                       Case{"sequence_cut_by_end", "\x1b[", {UNKNOWN}},
                       Case{"utf8", "\xc3\xa9", {chr('\x82', 0)}}),
-    case_name);
+    testing::CaseName{});
 
 }  // namespace
 }  // namespace velorim

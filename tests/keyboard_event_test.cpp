@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "screen/utf8.hpp"
+#include "support/key_stroke_print.hpp"
 
 namespace velorim {
 namespace {

@@ -12,6 +12,8 @@
 #include <optional>
 #include <string>
 
+#include "support/case_name.hpp"
+
 namespace velorim {
 namespace {
 
@@ -208,7 +210,7 @@ INSTANTIATE_TEST_SUITE_P(
                       Rounding{"negative_subnormal_to_negative_zero", at(-151, 0x8000000000000000, true),
                                -0.0F},
                       Rounding{"extended_subnormal", Extended::from_fields(false, 0, 1), 0.0F}),
-    [](const ::testing::TestParamInfo<Rounding>& param_info) { return std::string(param_info.param.name); });
+    testing::CaseName{});
 
 }  // namespace
 }  // namespace velorim

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "support/case_name.hpp"
 #include "support/scripted_console.hpp"
 
 namespace velorim {
@@ -95,7 +96,7 @@ INSTANTIATE_TEST_SUITE_P(
                       TypedCase{"ctrl_enter_is_a_blank", typed("\n12"), PROMPT + "\n12", 12.0f},
                       TypedCase{"ctrl_c_is_stored", typed("\00312"), PROMPT + "\00312", 0.0f},
                       TypedCase{"text_after_the_number", typed("1990abc"), PROMPT + "1990abc", 1990.0f}),
-    [](const auto& test) { return std::string(test.param.name); });
+    testing::CaseName{});
 
 TEST(NumericEntry, EscErasesEveryCellAndTheCursorReturnsBehindThePrompt) {
     ScriptedConsole sc;

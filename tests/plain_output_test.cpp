@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 
+#include "support/case_name.hpp"
 #include "support/scripted_console.hpp"
 
 namespace velorim {
@@ -86,8 +87,7 @@ const PlainCase CASES[] = {
      std::string(23, '\n') + "z\n"},
 };
 
-INSTANTIATE_TEST_SUITE_P(Cases, PlainOutput, ::testing::ValuesIn(CASES),
-                         [](const auto& param_info) { return std::string(param_info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, PlainOutput, ::testing::ValuesIn(CASES), testing::CaseName{});
 
 TEST(PlainOutputUpdate, WritesNothingUntilAClearOrTheEnd) {
     std::string written;

@@ -15,6 +15,7 @@
 
 #include "screen/charset.hpp"
 #include "screen/cp437.hpp"
+#include "support/case_name.hpp"
 #include "support/shown_screen.hpp"
 #include "support/text_screen_setup.hpp"
 #include "support/vterm_screen.hpp"
@@ -319,7 +320,7 @@ TEST_P(RendererFollowsChanges, OnEveryTerminal) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, RendererFollowsChanges, ::testing::ValuesIn(CHANGE_CASES),
-                         [](const auto& param_info) { return std::string(param_info.param.name); });
+                         testing::CaseName{});
 
 TEST(RendererOnTerminal, EveryCodeShowsAsItsGlyphAndTouchesNoState) {
     RenderedScreen t({{25, 80}, false, false});
@@ -482,8 +483,7 @@ const BytesCase BYTES_CASES[] = {
      "\xE2\x86\x90\xE2\x80\xA2\xC2\xA2\xE2\x97\x99 "},
 };
 
-INSTANTIATE_TEST_SUITE_P(Cases, RendererBytes, ::testing::ValuesIn(BYTES_CASES),
-                         [](const auto& param_info) { return std::string(param_info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, RendererBytes, ::testing::ValuesIn(BYTES_CASES), testing::CaseName{});
 
 TEST(RendererBytes, FirstRenderErasesAndStatesTheCursor) {
     TextScreen screen;

@@ -26,6 +26,9 @@
 #include <vector>
 
 #include "keys/key_tables.hpp"
+#include "support/case_name.hpp"
+#include "support/key_stroke_print.hpp"
+#include "support/write_all.hpp"
 #include "tty/key_reader.hpp"
 #include "tty/plain_session.hpp"
 #include "tty/terminal_session.hpp"
@@ -49,13 +52,7 @@ private:
     int fd_;
 };
 
-void write_all(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        const ssize_t count = ::write(fd, bytes.data(), bytes.size());
-        ASSERT_GT(count, 0);
-        bytes.remove_prefix(static_cast<std::size_t>(count));
-    }
-}
+using testing::write_all;
 
 bool readable(int fd) {
     pollfd watch{fd, POLLIN, 0};
@@ -270,7 +267,7 @@ TEST_P(TypedBeforeTheStart, ReadAsTheyWereTyped) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Terminal, TypedBeforeTheStart, ::testing::ValuesIn(TYPED_BEFORE),
-                         [](const auto& test) { return std::string(test.param.name); });
+                         testing::CaseName{});
 
 // ---------------------------------------------------------------------------
 // The KeyReader's wait under a signal mask: SIGUSR1 blocked in this thread

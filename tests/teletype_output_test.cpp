@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "support/case_name.hpp"
+
 namespace velorim {
 namespace {
 
@@ -77,7 +79,7 @@ INSTANTIATE_TEST_SUITE_P(
         TeletypeCase{"code_0_is_a_blank_and_controls_are_glyphs",
                      {write(std::string("\0\r\x1b", 3))},
                      " \xE2\x99\xAA\xE2\x86\x90"}),
-    [](const auto& test) { return std::string(test.param.name); });
+    testing::CaseName{});
 
 // The window scrolls under the paper: a line end on row 24 is one LF, and a
 // text that fills row 24 goes on on the next paper line.

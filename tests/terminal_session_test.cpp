@@ -20,20 +20,16 @@
 #include <thread>
 
 #include "keys/key_tables.hpp"
+#include "support/case_name.hpp"
 #include "support/vterm_screen.hpp"
+#include "support/write_all.hpp"
 
 namespace velorim {
 namespace {
 
 constexpr std::string_view MARK = "\x1b_mark\x1b\\";  // an APC string the session never sends
 
-void write_all(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        const ssize_t count = ::write(fd, bytes.data(), bytes.size());
-        if (count <= 0) throw std::runtime_error("writing");
-        bytes.remove_prefix(static_cast<std::size_t>(count));
-    }
-}
+using testing::write_all;
 
 class DrawnTerminal : public ::testing::Test {
 protected:
@@ -249,10 +245,7 @@ const IdentityCase IDENTITY_CASES[] = {
     {"no_term", {"", false, false}, false, false},
 };
 
-INSTANTIATE_TEST_SUITE_P(Terminals, RepeatDecision, ::testing::ValuesIn(IDENTITY_CASES),
-                         [](const ::testing::TestParamInfo<IdentityCase>& param_info) {
-                             return std::string(param_info.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(Terminals, RepeatDecision, ::testing::ValuesIn(IDENTITY_CASES), testing::CaseName{});
 
 }  // namespace
 }  // namespace velorim

@@ -19,6 +19,7 @@
 #include <utility>
 #include <vector>
 
+#include "support/case_name.hpp"
 #include "tty/key_reader.hpp"
 
 namespace velorim {
@@ -154,7 +155,7 @@ TEST_P(TerminalSetupSequences, PutsModesRightAtStartAndLeavesThemRightAtTheEnd) 
 INSTANTIATE_TEST_SUITE_P(Keypad, TerminalSetupSequences,
                          ::testing::Values(SetupCase{"application", true, {"=", "7l", "25l"}},
                                            SetupCase{"left_alone", false, {"7l", "25l"}}),
-                         [](const auto& test) { return std::string(test.param.name); });
+                         testing::CaseName{});
 
 TEST(KeypadApplicationMode, IsForEveryTerminalButTheLinuxConsole) {
     EXPECT_TRUE(wants_keypad_application("xterm-256color"));

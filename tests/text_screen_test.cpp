@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "support/case_name.hpp"
 #include "support/scripted_console.hpp"
 
 namespace velorim {
@@ -262,8 +263,7 @@ TEST_P(TextScreenLog, LogsWhatChanged) {
     EXPECT_EQ(changes_since(s, before), GetParam().logged);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, TextScreenLog, ::testing::ValuesIn(LOG_CASES),
-                         [](const auto& param_info) { return std::string(param_info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, TextScreenLog, ::testing::ValuesIn(LOG_CASES), testing::CaseName{});
 
 TEST(TextScreenLog, KeepsOnlyTheLatestChanges) {
     TextScreen s;

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "screen/cp437.hpp"
+#include "support/case_name.hpp"
 
 namespace velorim {
 namespace {
@@ -59,8 +60,7 @@ class Utf16Broken : public ::testing::TestWithParam<Broken> {};
 
 TEST_P(Utf16Broken, GivesOneReplacementPerBadByte) { EXPECT_EQ(utf16(GetParam().utf8), GetParam().utf16); }
 
-INSTANTIATE_TEST_SUITE_P(Table, Utf16Broken, ::testing::ValuesIn(BROKEN),
-                         [](const auto& test) { return std::string(test.param.name); });
+INSTANTIATE_TEST_SUITE_P(Table, Utf16Broken, ::testing::ValuesIn(BROKEN), testing::CaseName{});
 
 }  // namespace
 }  // namespace velorim

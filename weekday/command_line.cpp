@@ -30,7 +30,7 @@ std::string_view help_text() {
            "Ctrl+Q sont ici des touches comme les autres : elles n'arrêtent pas le\n"
            "programme. Sans terminal, la fin de l'entrée standard le termine aussi.\n"
            "\n"
-           "États de sortie :\n"
+           "État de sortie :\n"
            "  0        fin normale (le choix 2, ou la fin de l'entrée sans terminal)\n"
            "  6        une valeur saisie est trop grande pour être gardée (Error 6)\n"
            "  70       erreur interne inattendue\n"

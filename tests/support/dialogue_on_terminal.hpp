@@ -16,8 +16,8 @@
 #include <string_view>
 #include <vector>
 
-#include "dialogue_case.hpp"
 #include "screen/cp437.hpp"
+#include "support/dialogue_case.hpp"
 #include "support/pty_session.hpp"
 #include "support/terminal_checks.hpp"
 

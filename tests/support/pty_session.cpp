@@ -18,6 +18,8 @@
 #include <stdexcept>
 #include <system_error>
 
+#include "support/text_rows.hpp"
+
 extern char** environ;
 
 namespace velorim::testing {
@@ -26,12 +28,6 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 [[noreturn]] void fail(const char* what) { throw std::system_error(errno, std::generic_category(), what); }
-
-std::string trimmed(std::string text) {
-    const auto last = text.find_last_not_of(' ');
-    text.erase(last == std::string::npos ? 0 : last + 1);
-    return text;
-}
 
 // The environment of the test, with the given NAME=value settings in place of
 // its own.

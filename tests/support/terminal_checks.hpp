@@ -12,14 +12,9 @@
 #include <vector>
 
 #include "support/pty_session.hpp"
+#include "support/text_rows.hpp"
 
 namespace velorim::testing {
-
-inline std::string trimmed(std::string text) {
-    const auto last = text.find_last_not_of(' ');
-    text.erase(last == std::string::npos ? 0 : last + 1);
-    return text;
-}
 
 inline void expect_same_modes(const termios& actual, const termios& expected) {
     EXPECT_EQ(actual.c_iflag, expected.c_iflag);
@@ -52,6 +47,11 @@ inline std::vector<std::string> shown_rows(PtySession& session, int rows) {
     std::vector<std::string> screen;
     for (int r = 1; r <= rows; ++r) screen.push_back(trimmed(session.row(r)));
     return screen;
+}
+
+// The rows shown from the top, before the session's wait runs out.
+inline bool shows(PtySession& session, const std::vector<std::string>& rows) {
+    return session.wait_until([&] { return shown_rows(session, static_cast<int>(rows.size())) == rows; });
 }
 
 }  // namespace velorim::testing

@@ -66,9 +66,7 @@ struct VelorimRun {
             return session.screen().cursor_row() == row && session.screen().cursor_column() == column;
         });
     }
-    bool shows(const std::vector<std::string>& rows) {
-        return session.wait_until([&] { return shown_rows(session, static_cast<int>(rows.size())) == rows; });
-    }
+    bool shows(const std::vector<std::string>& rows) { return testing::shows(session, rows); }
     // The banner drawn, so that the terminal is raw and a key may come.
     bool banner_shown() {
         return session.wait_until(

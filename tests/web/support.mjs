@@ -56,7 +56,7 @@ export function page_locations(html) {
   return { disk: pathToFileURL(html).href, server: basename(html) };
 }
 
-// The dialogue cases: tests/dialogue_case.hpp describes the format.
+// The dialogue cases: tests/support/dialogue_case.hpp describes the format.
 export function read_cases(folder) {
   return readdirSync(folder).filter((f) => f.endsWith('.case')).sort().map((file) => {
     const c = { name: file.replace(/\.case$/, ''), keys: [], screen: [] };

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // Reading a dialogue case file; see dialogue_case.hpp for the format.
-#include "dialogue_case.hpp"
+#include "support/dialogue_case.hpp"
 
 #include <algorithm>
 #include <fstream>
