@@ -8,20 +8,20 @@
 #include "screen/utf8.hpp"
 
 namespace velorim::bench {
+namespace {
 
-std::u32string decode_utf8(std::string_view text) {
+// A row of the emulator's screen, one character a cell.
+std::u32string characters_of(std::string_view text) {
     std::u32string out;
-    for (std::size_t i = 0; i < text.size();) {
-        const auto b = static_cast<unsigned char>(text[i]);
-        const int length = b < 0x80 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
-        char32_t c = length == 1 ? b : length == 2 ? (b & 0x1F) : length == 3 ? (b & 0x0F) : (b & 0x07);
-        for (int k = 1; k < length && i + k < text.size(); ++k)
-            c = (c << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
-        out += c;
-        i += static_cast<std::size_t>(length);
+    while (!text.empty()) {
+        const Utf8Read read = read_utf8(text);
+        out += read.status == Utf8Read::Status::whole ? read.character : U'\uFFFD';
+        text.remove_prefix(read.length);
     }
     return out;
 }
+
+}  // namespace
 
 std::string encode_utf8(char32_t c) {
     std::string out;
@@ -32,7 +32,7 @@ std::string encode_utf8(char32_t c) {
 Frame frame_of(const testing::VTermScreen& screen) {
     Frame frame;
     for (int r = 1; r <= ROWS; ++r) {
-        const std::u32string row = decode_utf8(screen.row(r));
+        const std::u32string row = characters_of(screen.row(r));
         for (std::size_t c = 0; c < row.size() && c < COLUMNS; ++c)
             frame.cells[static_cast<std::size_t>(r - 1) * COLUMNS + c] = row[c];
     }

@@ -29,7 +29,6 @@ struct Frame {
     }
 };
 
-std::u32string decode_utf8(std::string_view text);
 std::string encode_utf8(char32_t c);
 Frame frame_of(const testing::VTermScreen& screen);
 

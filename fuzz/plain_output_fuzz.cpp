@@ -18,6 +18,7 @@
 #include "console/plain_output.hpp"
 #include "fuzz_support.hpp"
 #include "screen/cp437.hpp"
+#include "screen/utf8.hpp"
 
 namespace velorim::fuzz {
 namespace {
@@ -56,17 +57,11 @@ constexpr int FORM_FEED = -2;
 // UTF-8 fails the check.
 std::vector<int> decode(std::string_view text) {
     std::vector<int> codes;
-    for (std::size_t i = 0; i < text.size();) {
-        const auto lead = static_cast<std::uint8_t>(text[i]);
-        const std::size_t length = lead < 0x80 ? 1 : (lead >> 5) == 6 ? 2 : (lead >> 4) == 14 ? 3 : 0;
-        check(length > 0 && i + length <= text.size(), "not UTF-8");
-        char32_t c = length == 1 ? lead : length == 2 ? (lead & 0x1F) : (lead & 0x0F);
-        for (std::size_t k = 1; k < length; ++k) {
-            const auto more = static_cast<std::uint8_t>(text[i + k]);
-            check((more & 0xC0) == 0x80, "not UTF-8");
-            c = (c << 6) | (more & 0x3F);
-        }
-        i += length;
+    while (!text.empty()) {
+        const Utf8Character read = decode_utf8(text);
+        check(read.length > 0, "not UTF-8");
+        text.remove_prefix(read.length);
+        const char32_t c = read.character;
         if (c == '\n' || c == '\f') {
             codes.push_back(c == '\n' ? LINE_FEED : FORM_FEED);
             continue;

@@ -8,6 +8,7 @@
 
 #include "keys/key_tables.hpp"
 #include "screen/cp437.hpp"
+#include "screen/utf8.hpp"
 
 namespace velorim {
 
@@ -252,37 +253,17 @@ Step parse_escape(std::string_view bytes, bool expired, const KeyDecoderOptions&
 
 // One UTF-8 character; the longest valid beginning of a bad one is one key.
 Step parse_utf8(std::string_view bytes, bool expired) {
-    const std::uint8_t lead = byte_at(bytes, 0);
-    std::size_t more = 0;
-    char32_t character = 0;
-    std::uint8_t low = 0x80;
-    std::uint8_t high = 0xBF;
-    if (in_range(lead, 0xC2, 0xDF)) {
-        more = 1;
-        character = lead & 0x1Fu;
-    } else if (in_range(lead, 0xE0, 0xEF)) {
-        more = 2;
-        character = lead & 0x0Fu;
-        if (lead == 0xE0) low = 0xA0;   // no overlong forms
-        if (lead == 0xED) high = 0x9F;  // no surrogates
-    } else if (in_range(lead, 0xF0, 0xF4)) {
-        more = 3;
-        character = lead & 0x07u;
-        if (lead == 0xF0) low = 0x90;
-        if (lead == 0xF4) high = 0x8F;  // nothing above U+10FFFF
-    } else {
-        return {1, UNKNOWN_KEY};
+    const Utf8Read read = read_utf8(bytes);
+    switch (read.status) {
+        case Utf8Read::Status::whole:
+            break;
+        case Utf8Read::Status::cut_short:
+            return expired ? Step{read.length, UNKNOWN_KEY} : PARTIAL;
+        case Utf8Read::Status::malformed:
+            return {read.length, UNKNOWN_KEY};
     }
-    for (std::size_t i = 1; i <= more; ++i) {
-        if (i == bytes.size()) return expired ? Step{i, UNKNOWN_KEY} : PARTIAL;
-        const std::uint8_t byte = byte_at(bytes, i);
-        if (!in_range(byte, low, high)) return {i, UNKNOWN_KEY};
-        character = (character << 6) | (byte & 0x3Fu);
-        low = 0x80;
-        high = 0xBF;
-    }
-    const std::optional<std::uint8_t> code = cp437_from_unicode(character);
-    return {more + 1, code ? KeyStroke{*code, 0} : UNKNOWN_KEY};
+    const std::optional<std::uint8_t> code = cp437_from_unicode(read.character);
+    return {read.length, code ? KeyStroke{*code, 0} : UNKNOWN_KEY};
 }
 
 Step parse_key(std::string_view bytes, bool expired, const KeyDecoderOptions& options) {

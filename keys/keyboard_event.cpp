@@ -100,25 +100,48 @@ std::uint8_t modifiers(const BrowserKey& event) {
                                      (event.alt ? keys::ALT : 0));
 }
 
+// The four editing keys by meaning: the key's name says which it is, so a
+// layout that puts Backspace on Caps Lock (Colemak) or Enter on J still
+// edits; the physical key names it only when the key is no character. The
+// scan comes from the physical key where that is a character key of the PC
+// keyboard, else it is the editing key's own.
+std::string_view editing_name(const BrowserKey& event) {
+    for (const std::string_view name : {"Backspace", "Enter", "Escape", "Tab"})
+        if (event.key == name) return name;
+    if (single_character(event.key)) return {};
+    if (event.code == "NumpadEnter") return "Enter";
+    return event.code.empty() ? event.key : event.code;
+}
+
+std::uint8_t scan_or(std::string_view code, std::uint8_t own) {
+    const std::uint8_t scan = physical_scan(code);
+    return scan != 0 ? scan : own;
+}
+
 std::optional<KeyStroke> editing_key(const BrowserKey& event, std::uint8_t mods) {
     const bool alt = (mods & keys::ALT) != 0;
     const bool ctrl = (mods & keys::CTRL) != 0;
-    const std::string_view code = event.code.empty() ? event.key : event.code;
-    if (code == "Backspace") {
-        if (alt) return KeyStroke{0, 0x0E};
-        return ctrl ? KeyStroke{0x7F, 0x0E} : keys::BACKSPACE_KEY;
+    const std::string_view name = editing_name(event);
+    if (name == "Backspace") {
+        const std::uint8_t scan = scan_or(event.code, keys::BACKSPACE_KEY.scan);
+        if (alt) return KeyStroke{0, scan};
+        return KeyStroke{ctrl ? std::uint8_t{0x7F} : keys::BACKSPACE_KEY.code, scan};
     }
-    if (code == "Enter" || code == "NumpadEnter") {
-        if (alt) return KeyStroke{0, 0x1C};
-        return ctrl ? KeyStroke{0x0A, 0x1C} : keys::ENTER_KEY;
+    if (name == "Enter") {
+        const std::uint8_t scan = scan_or(event.code, keys::ENTER_KEY.scan);
+        if (alt) return KeyStroke{0, scan};
+        return KeyStroke{ctrl ? std::uint8_t{0x0A} : keys::ENTER_KEY.code, scan};
     }
-    if (code == "Escape") return alt ? KeyStroke{0, 0x01} : keys::ESC_KEY;
-    if (code == "Tab") {
-        if (mods == 0) return KeyStroke{0x09, 0x0F};
+    if (name == "Escape") {
+        const std::uint8_t scan = scan_or(event.code, keys::ESC_KEY.scan);
+        return KeyStroke{alt ? std::uint8_t{0} : keys::ESC_KEY.code, scan};
+    }
+    if (name == "Tab") {
+        if (mods == 0) return KeyStroke{0x09, scan_or(event.code, 0x0F)};
         return KeyStroke{0, keys::named_scan(Named::back_tab, mods)};
     }
     // Ctrl+Break: the BIOS queues code 0 with scan 0.
-    if ((code == "Pause" && ctrl) || event.key == "Cancel") return KeyStroke{0, 0};
+    if ((event.code == "Pause" && ctrl) || event.key == "Cancel") return KeyStroke{0, 0};
     for (const NamedKey& key : NAMED_KEYS)
         if (key.key == event.key) return KeyStroke{0, keys::named_scan(key.named, mods)};
     return std::nullopt;

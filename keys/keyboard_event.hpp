@@ -8,7 +8,8 @@
 // event's `key`, "a", "é", "Enter") gives the code page 437 code, so é typed
 // on its own key is 82h. Shift, Ctrl and Alt change the pair as the BIOS
 // changes it; Alt counts over Ctrl, and Ctrl over Shift. AltGr gives the
-// character it shows and is neither Ctrl nor Alt.
+// character it shows and is neither Ctrl nor Alt. Backspace, Enter, Escape
+// and Tab are known by the key's name first, so a remapped one still edits.
 #pragma once
 
 #include <optional>

@@ -338,13 +338,23 @@ INSTANTIATE_TEST_SUITE_P(Velorim, HangUp,
                          CaseName{});
 
 // ---------------------------------------------------------------------------
-// SIGTSTP mid-entry: the terminal given back while stopped; after SIGCONT the
-// raw modes again and the whole screen drawn anew, the entry going on.
+// A stop signal mid-entry (SIGTSTP, or SIGTTIN or SIGTTOU sent from outside):
+// the terminal given back while stopped; after SIGCONT the raw modes again
+// and the whole screen drawn anew, the entry going on.
 
-TEST(StopAndContinue, MidEntryGivesTheTerminalBackAndRedrawsAfter) {
+struct StopSignal {
+    const char* name;
+    int number;
+};
+
+void PrintTo(const StopSignal& value, std::ostream* out) { *out << value.name; }
+
+class StopSignals : public ::testing::TestWithParam<StopSignal> {};
+
+TEST_P(StopSignals, MidEntryGiveTheTerminalBackAndRedrawAfter) {
     VelorimRun run;
     ASSERT_TRUE(mid_entry(run));
-    run.session.send_signal(SIGTSTP);
+    run.session.send_signal(GetParam().number);
     ASSERT_TRUE(run.session.wait_for_stop());
     ASSERT_TRUE(run.session.wait_until([&] { return autowrap_on(run.session); }));
     expect_given_back(run);
@@ -362,6 +372,11 @@ TEST(StopAndContinue, MidEntryGivesTheTerminalBackAndRedrawsAfter) {
     expect_answered_end(run, "99\r12\r25\r2\r");
     EXPECT_EQ(foreign_output(run.session.output()), "");
 }
+
+INSTANTIATE_TEST_SUITE_P(Velorim, StopSignals,
+                         ::testing::Values(StopSignal{"sigtstp", SIGTSTP}, StopSignal{"sigttin", SIGTTIN},
+                                           StopSignal{"sigttou", SIGTTOU}),
+                         [](const auto& test) { return std::string(test.param.name); });
 
 // A SIGCONT that comes at once after the SIGTSTP, before the program has
 // stopped itself, is not lost: the program goes on either way. With the

@@ -9,7 +9,9 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "support/case_name.hpp"
@@ -157,9 +159,12 @@ TEST_F(Latin1Locale, ShowsTheScreensRightOnALatin1Terminal) {
 // Every byte a Latin-1 terminal can send, at the prompt: what is echoed is
 // Latin-1 and never a C1 control, so the terminal (libvterm with UTF-8 off
 // beside the screen) sees no sequence it did not get from the program's own.
-TEST_F(Latin1Locale, NeverWritesAByteFrom80hTo9Fh) {
-    VelorimRun run(latin1_terminal());
-    ASSERT_TRUE(run.at_year_prompt());
+// The year prompt shows as shown_prompt.
+void expect_no_c1_written(const PtyOptions& options, std::string_view shown_prompt = "ann\u00E9e?") {
+    VelorimRun run(options);
+    ASSERT_TRUE(run.banner_shown());
+    run.session.type(" ");
+    ASSERT_TRUE(run.session.wait_for_row(1, shown_prompt) && run.cursor_at(1, 8)) << run.session.row(1);
     std::string typed;
     for (int byte = 0x80; byte <= 0xFF; ++byte) typed += static_cast<char>(byte);
     typed +=
@@ -177,6 +182,60 @@ TEST_F(Latin1Locale, NeverWritesAByteFrom80hTo9Fh) {
     }
     EXPECT_EQ(terminal_state_changes(run.session.screen()), "");
 }
+
+TEST_F(Latin1Locale, NeverWritesAByteFrom80hTo9Fh) { expect_no_c1_written(latin1_terminal()); }
+
+// A locale that is not installed, on a Latin-1 terminal: the set its name
+// says (é at E9h), or, where the name says none or one that iconv does not
+// know, ASCII alone ("?" for é); never UTF-8, whose bytes 80h to 9Fh the
+// terminal would take for controls.
+struct MissingLocale {
+    const char* name;
+    const char* year_prompt;   // as written
+    const char* shown_prompt;  // as the Latin-1 terminal shows it
+};
+
+void PrintTo(const MissingLocale& value, std::ostream* out) { *out << value.name; }
+
+class MissingLocales : public ::testing::TestWithParam<MissingLocale> {
+protected:
+    PtyOptions options() const {
+        PtyOptions options;
+        // LOCPATH names a directory with no locale in it.
+        options.environment = {"TERM=xterm-256color", "LOCPATH=" + std::string(EMPTY_DIRECTORY),
+                               std::string("LC_ALL=") + GetParam().name};
+        options.charset = TerminalCharset::latin1;
+        return options;
+    }
+    static constexpr const char* EMPTY_DIRECTORY = "/nonexistent/velorim-no-locales";
+};
+
+TEST_P(MissingLocales, NeverWriteAByteFrom80hTo9Fh) {
+    expect_no_c1_written(options(), GetParam().shown_prompt);
+}
+
+TEST_P(MissingLocales, PromptInTheSetTheNameSays) {
+    VelorimRun run(options());
+    ASSERT_TRUE(run.banner_shown());
+    run.session.type(" ");
+    EXPECT_TRUE(run.session.wait_for_row(1, GetParam().shown_prompt)) << run.session.row(1);
+    EXPECT_NE(run.session.output().find(GetParam().year_prompt), std::string::npos)
+        << ::testing::PrintToString(run.session.output());
+}
+
+INSTANTIATE_TEST_SUITE_P(Velorim, MissingLocales,
+                         ::testing::Values(MissingLocale{"de_DE.ISO-8859-1",
+                                                         "ann\xE9"
+                                                         "e?",
+                                                         "ann\u00E9e?"},
+                                           MissingLocale{"de_DE", "ann?e?", "ann?e?"},
+                                           MissingLocale{"de_DE.NO-SUCH-SET", "ann?e?", "ann?e?"}),
+                         [](const auto& test) {
+                             std::string name = test.param.name;
+                             for (char& c : name)
+                                 if (c == '-' || c == '.') c = '_';
+                             return name;
+                         });
 
 // A locale of an 8-bit set: its glyph of code 82h (é) as the year prompt
 // shows it, and a byte typed in the set that is echoed as it came (its code

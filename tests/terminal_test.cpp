@@ -253,6 +253,8 @@ TEST_P(FlaggedSignals, ComeThroughOnlyWhileWaitingForKeys) {
 INSTANTIATE_TEST_SUITE_P(Terminal, FlaggedSignals,
                          ::testing::Values(FlaggedSignal{SIGWINCH, EVENT_RESIZED},
                                            FlaggedSignal{SIGTSTP, EVENT_STOP},
+                                           FlaggedSignal{SIGTTIN, EVENT_STOP},
+                                           FlaggedSignal{SIGTTOU, EVENT_STOP},
                                            FlaggedSignal{SIGCONT, EVENT_CONTINUED}));
 
 // Asking whether the line hung up changes nothing; the write that fails

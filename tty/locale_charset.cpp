@@ -89,26 +89,56 @@ std::string_view named_locale() {
     return {};
 }
 
+// The codeset part of a locale's name (language_TERRITORY.codeset@modifier);
+// empty when it names none.
+std::string_view codeset_named(std::string_view locale) {
+    const std::size_t dot = locale.find('.');
+    if (dot == std::string_view::npos) return {};
+    return locale.substr(dot + 1, locale.find('@', dot) - dot - 1);
+}
+
 // A locale whose name already says the answer, UTF-8: none, C, POSIX, or a
-// name with a UTF-8 codeset (language_TERRITORY.codeset@modifier). Loading it
-// would only say the same (and a locale that cannot be loaded is UTF-8 too),
-// at the price of reading the locale files before the banner.
+// name with a UTF-8 codeset. Loading it would only say the same, at the price
+// of reading the locale files before the banner.
 bool named_as_utf8(std::string_view locale) {
     if (locale.empty() || locale == "C" || locale == "POSIX") return true;
-    const std::size_t dot = locale.find('.');
-    if (dot == std::string_view::npos) return false;
-    const std::string_view codeset = locale.substr(dot + 1, locale.find('@', dot) - dot - 1);
-    return normalized(codeset) == "UTF8";
+    const std::string_view codeset = codeset_named(locale);
+    return !codeset.empty() && normalized(codeset) == "UTF8";
+}
+
+// ASCII alone: every other glyph as "?". For a terminal whose set is not
+// UTF-8 but cannot be known, where a UTF-8 byte from 80h to 9Fh would be a
+// C1 control.
+Charset ascii_only() {
+    EightBitBytes bytes{};
+    for (std::uint8_t code = 0x20; code < 0x7F; ++code) bytes[code] = code;
+    return Charset::eight_bit(bytes);
+}
+
+// The set of a codeset that is not UTF-8 (nor ASCII, taken as UTF-8): ASCII
+// alone when iconv cannot convert to it, or when it is not known at all.
+std::optional<Charset> charset_not_utf8(std::string_view codeset) {
+    if (!codeset.empty() && taken_as_utf8(codeset)) return std::nullopt;
+    std::optional<Charset> charset = codeset.empty() ? std::nullopt : charset_of_codeset(codeset);
+    return charset ? charset : ascii_only();
 }
 
 }  // namespace
 
+// A locale that cannot be loaded (not installed on this host, the usual case
+// after ssh from one that has it) still names the terminal's codeset, and an
+// old-style name without one (de_DE) names a legacy 8-bit set.
 std::optional<Charset> locale_charset() {
-    if (named_as_utf8(named_locale())) return std::nullopt;
+    const std::string_view name = named_locale();
+    if (named_as_utf8(name)) return std::nullopt;
     const char* const current = std::setlocale(LC_CTYPE, nullptr);
     const std::string previous = current != nullptr ? current : "C";
     std::optional<Charset> charset;
-    if (std::setlocale(LC_CTYPE, "") != nullptr) charset = charset_of_codeset(::nl_langinfo(CODESET));
+    if (std::setlocale(LC_CTYPE, "") != nullptr) {
+        charset = charset_not_utf8(::nl_langinfo(CODESET));
+    } else {
+        charset = charset_not_utf8(codeset_named(name));
+    }
     std::setlocale(LC_CTYPE, previous.c_str());
     return charset;
 }

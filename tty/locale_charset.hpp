@@ -19,7 +19,9 @@ namespace velorim {
 std::optional<Charset> charset_of_codeset(std::string_view codeset);
 
 // The codeset of LC_CTYPE as the environment sets it (LC_ALL, LC_CTYPE,
-// LANG); the program's own locale is left as it was.
+// LANG), read from the locale's name when the locale cannot be loaded; ASCII
+// alone for a set other than UTF-8 that iconv cannot convert to or that no
+// name says. The program's own locale is left as it was.
 std::optional<Charset> locale_charset();
 
 }  // namespace velorim

@@ -19,6 +19,7 @@
 
 #include "keys/key_decoder.hpp"
 #include "screen/cp437.hpp"
+#include "screen/utf8.hpp"
 
 namespace velorim {
 namespace {
@@ -70,7 +71,10 @@ constexpr int FIXED_FATAL_SIGNALS[] = {
     SIGPOLL,  // SIGIO: fatal by default on Linux only
 #endif
 };
-constexpr std::array FLAG_SIGNALS{SIGWINCH, SIGTSTP, SIGCONT};
+// The stop signals that can be caught: each gives the terminal back, then
+// stops the program as it would have.
+constexpr std::array STOP_SIGNALS{SIGTSTP, SIGTTIN, SIGTTOU};
+constexpr std::array FLAG_SIGNALS{SIGWINCH, SIGTSTP, SIGTTIN, SIGTTOU, SIGCONT};
 
 // Calls f with every fatal signal: the fixed ones, then the real-time ones.
 template <typename F>
@@ -91,7 +95,7 @@ std::size_t alternate_stack_size() { return std::max<std::size_t>(SIGSTKSZ, MIN_
 struct SignalState {
     volatile sig_atomic_t taken = 0;
     volatile sig_atomic_t resized = 0;
-    volatile sig_atomic_t stop = 0;
+    volatile sig_atomic_t stop = 0;  // the stop signal that came, 0 for none
     volatile sig_atomic_t continued = 0;
     int modes_fd = -1;
     int output_fd = -1;
@@ -160,7 +164,8 @@ extern "C" void give_back_and_end(int signal_number) {
 // undo a pending stop signal.
 extern "C" void raise_flag(int signal_number) {
     if (signal_number == SIGWINCH) signal_state.resized = 1;
-    if (signal_number == SIGTSTP) signal_state.stop = 1;
+    if (signal_number == SIGTSTP || signal_number == SIGTTIN || signal_number == SIGTTOU)
+        signal_state.stop = signal_number;
     if (signal_number == SIGCONT) {
         signal_state.continued = 1;
         signal_state.stop = 0;
@@ -216,13 +221,10 @@ int open_without_blocking(int output_fd) {
 std::string in_charset(std::string_view utf8, const Charset& charset) {
     if (charset.utf8()) return std::string(utf8);
     std::string out;
-    for (std::size_t i = 0; i < utf8.size();) {
-        const auto lead = static_cast<unsigned char>(utf8[i]);
-        const std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
-        char32_t c = length == 1 ? lead : lead & (0x3F >> (length - 1));
-        for (std::size_t k = 1; k < length && i + k < utf8.size(); ++k)
-            c = (c << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
-        i += length;
+    while (!utf8.empty()) {
+        const Utf8Read read = read_utf8(utf8);
+        utf8.remove_prefix(read.length);
+        const char32_t c = read.status == Utf8Read::Status::whole ? read.character : U'?';
         if (c < 0x80) {
             out += static_cast<char>(c);
         } else if (const std::optional<std::uint8_t> code = cp437_from_unicode(c)) {
@@ -250,6 +252,63 @@ TypedBeforeStart queued_at_start(int fd, const termios& found) {
     const bool lf_turned = (found.c_iflag & INLCR) != 0;
     return TypedBeforeStart{static_cast<std::size_t>(queued), cr_turned,
                             lf_turned && (cr_turned || cr_dropped)};
+}
+
+sigset_t only(int signal_number) {
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, signal_number);
+    return set;
+}
+
+// Stops the program as signal_number would; true once it has been continued,
+// false when no stop came about (a SIGCONT came first, or the system does
+// not stop an orphaned process group).
+//
+// The stop is the signal with its default action, raised while it is blocked
+// and carried out as it is unblocked. A SIGCONT means the program is to go
+// on. One that comes while the stop is pending discards it, as the system does
+// with any stop. One that came since the stop was asked for has raised its
+// flag by the time the stop is raised, SIGCONT being let through first, and
+// the stop is taken back. Only a SIGCONT that the system has not delivered yet
+// when the stop is raised is lost, as raising a stop discards a pending
+// SIGCONT: that window lies within the one system call, and no program can
+// close it.
+bool stop_as(int signal_number) {
+    const sigset_t cont = only(SIGCONT);
+    const sigset_t stop = only(signal_number);
+    ::sigprocmask(SIG_UNBLOCK, &cont, nullptr);
+    struct sigaction ours {};
+    set_action(signal_number, SIG_DFL, handler_mask(), &ours);
+    ::raise(signal_number);  // pending while blocked
+    if (signal_state.continued) {
+        const timespec no_wait{};
+        ::sigtimedwait(&stop, nullptr, &no_wait);  // the stop taken back
+    } else {
+        ::sigprocmask(SIG_UNBLOCK, &stop, nullptr);  // the program stops here
+        ::sigprocmask(SIG_BLOCK, &stop, nullptr);    // and goes on here once continued
+    }
+    ::sigaction(signal_number, &ours, nullptr);
+    ::sigprocmask(SIG_BLOCK, &cont, nullptr);
+    const bool continued = signal_state.continued != 0;
+    signal_state.continued = 0;
+    signal_state.stop = 0;
+    return continued;
+}
+
+// With SIGTTOU blocked the system lets a process outside the terminal's
+// foreground job set its modes, so the program looks for itself and stops as
+// SIGTTOU would, until a shell brings it to the foreground. False when it
+// stays outside (its process group orphaned). No check where SIGTTOU was left
+// ignored (the system lets such a process through as well) or where fd is not
+// the controlling terminal.
+bool in_foreground(int fd) {
+    if (fd < 0 || !signal_state.handled[SIGTTOU]) return true;
+    for (;;) {
+        const pid_t foreground = ::tcgetpgrp(fd);
+        if (foreground < 0 || foreground == ::getpgrp()) return true;
+        if (!stop_as(SIGTTOU)) return false;
+    }
 }
 
 }  // namespace
@@ -396,7 +455,7 @@ void Terminal::install_handlers() {
     handle(SIGPIPE, SIG_IGN, true);  // a closed output is an error value, not a death
     handle(SIGWINCH, raise_flag, true);
     handle(SIGCONT, raise_flag, true);
-    handle(SIGTSTP, raise_flag, false);
+    for (const int s : STOP_SIGNALS) handle(s, raise_flag, false);
     for_each_fatal_signal([&](int s) { handle(s, give_back_and_end, false); });
 
     // While the program runs, only the flag signals stay blocked.
@@ -416,6 +475,11 @@ void Terminal::remove_handlers() {
 }
 
 void Terminal::take() {
+    if (!in_foreground(modes_fd_)) {
+        remove_handlers();
+        signal_state.exists = false;
+        throw std::system_error(EIO, std::generic_category(), "the terminal belongs to another job");
+    }
     signal_state.taken = 1;  // from here on a fatal signal gives the terminal back
     taken_ = true;
     if (modes_fd_ >= 0 && ::tcsetattr(modes_fd_, TCSANOW, &raw_) != 0) {
@@ -431,7 +495,7 @@ void Terminal::take() {
 }
 
 void Terminal::take_again() {
-    if (gone_) return;
+    if (gone_ || !in_foreground(modes_fd_)) return;
     signal_state.taken = 1;
     taken_ = true;
     if (modes_fd_ >= 0) ::tcsetattr(modes_fd_, TCSANOW, &raw_);
@@ -450,42 +514,19 @@ void Terminal::give_back(std::string_view last) {
     signal_state.taken = 0;
 }
 
-// The stop is a SIGTSTP with its default action, pending while blocked and
-// carried out as it is unblocked. A SIGCONT that came after the stop was asked
-// for (while the terminal was given back it is blocked, so it waits there)
-// means the program is to go on: raising the stop then would discard that
-// continue, and the program would stay stopped. The check and the raise are
-// next to each other; a SIGCONT is discarded only if it comes between them.
 void Terminal::stop_until_continued(std::string_view last) {
     give_back(last);
-    sigset_t cont;
-    sigemptyset(&cont);
-    sigaddset(&cont, SIGCONT);
-    if (!signal_pending(SIGCONT)) {
-        struct sigaction ours {};
-        set_action(SIGTSTP, SIG_DFL, handler_mask(), &ours);
-        sigset_t stop;
-        sigemptyset(&stop);
-        sigaddset(&stop, SIGTSTP);
-        ::raise(SIGTSTP);                            // pending while blocked,
-        ::sigprocmask(SIG_UNBLOCK, &stop, nullptr);  // the program stops here
-        ::sigprocmask(SIG_BLOCK, &stop, nullptr);    // and goes on here once continued
-        ::sigaction(SIGTSTP, &ours, nullptr);
-    }
-
-    // The SIGCONT that continued the program is dealt with right here.
-    const timespec no_wait{};
-    while (::sigtimedwait(&cont, nullptr, &no_wait) == SIGCONT) {
-    }
-    signal_state.continued = 0;
-    signal_state.stop = 0;
+    stop_as(stop_signal_ != 0 ? stop_signal_ : SIGTSTP);
     take_again();
 }
 
 unsigned Terminal::take_events() {
     unsigned events = 0;
     if (signal_state.resized) events |= EVENT_RESIZED;
-    if (signal_state.stop) events |= EVENT_STOP;
+    if (signal_state.stop) {
+        events |= EVENT_STOP;
+        stop_signal_ = signal_state.stop;
+    }
     if (signal_state.continued) events |= EVENT_CONTINUED;
     signal_state.resized = 0;
     signal_state.stop = 0;

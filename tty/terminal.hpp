@@ -10,15 +10,17 @@
 //
 // Signals. Every signal whose default action ends the program (SIGTERM,
 // SIGHUP, SIGINT, SIGQUIT, the faults such as SIGSEGV and SIGABRT, the
-// real-time signals...; all but SIGKILL) gives the terminal back from the
-// handler, on a stack of its own, in bounded time: the saved modes with
-// TCSANOW, then a precomputed string in one write that cannot block (what a
-// stopped output does not take at once is dropped); then it ends the program
-// as that signal would. A signal ignored at start stays ignored. SIGWINCH,
-// SIGTSTP and SIGCONT only raise a flag; a SIGCONT cancels a stop not yet
-// carried out. They stay blocked except while the
-// program waits for a key under wait_mask(), so their flags are handled
-// between console operations by whoever waits (take_events()).
+// real-time signals...; all but SIGKILL, and 32 and 33, which glibc keeps for
+// itself) gives the terminal back from the handler, on a stack of its own, in
+// bounded time: the saved modes with TCSANOW, then a precomputed string in one
+// write that cannot block (when the output does not take it at once, what it
+// has not taken yet is dropped and the string goes again); then it ends the
+// program as that signal would. A signal ignored at start stays ignored.
+// SIGWINCH, SIGCONT and the stop signals (SIGTSTP, SIGTTIN, SIGTTOU) only
+// raise a flag; a SIGCONT cancels a stop not yet carried out. They stay
+// blocked except while the program waits for a key under wait_mask(), so
+// their flags are handled between console operations by whoever waits
+// (take_events()).
 //
 // Once a write fails or the line hangs up, the terminal is gone: nothing more
 // is written to it.
@@ -68,7 +70,7 @@ struct TypedBeforeStart {
 // Flags raised by signals since the last take_events().
 enum TerminalEvent : unsigned {
     EVENT_RESIZED = 1u << 0,    // SIGWINCH
-    EVENT_STOP = 1u << 1,       // SIGTSTP from outside
+    EVENT_STOP = 1u << 1,       // SIGTSTP, SIGTTIN or SIGTTOU from outside
     EVENT_CONTINUED = 1u << 2,  // SIGCONT
 };
 
@@ -113,18 +115,19 @@ public:
     // The output line has hung up (asks the line; changes nothing).
     bool hung_up() const;
 
-    // The signal mask to wait for keys under: SIGWINCH, SIGTSTP and SIGCONT
-    // come through only there.
+    // The signal mask to wait for keys under: SIGWINCH, SIGCONT and the stop
+    // signals come through only there.
     const sigset_t* wait_mask() const { return &wait_mask_; }
     unsigned take_events();
 
     // Gives the terminal back: `last` and the restore sequences in one write,
     // then the saved modes. Does nothing the second time.
     void give_back(std::string_view last = {});
-    // SIGTSTP: gives the terminal back, stops, and takes it again once the
-    // program is continued.
+    // SIGTSTP, SIGTTIN or SIGTTOU: gives the terminal back, stops as that
+    // signal would, and takes it again once the program is continued.
     void stop_until_continued(std::string_view last = {});
-    // Raw modes and setup sequences again (after SIGCONT).
+    // Raw modes and setup sequences again (after SIGCONT), once the program
+    // is in the terminal's foreground job.
     void take_again();
 
 private:
@@ -140,6 +143,7 @@ private:
     bool gone_ = false;
     int write_error_ = 0;
     TypedBeforeStart typed_before_start_;
+    int stop_signal_ = 0;  // the stop signal of the last EVENT_STOP
     sigset_t old_mask_{};
     sigset_t wait_mask_{};
     std::unique_ptr<char[]> alternate_stack_;  // where the signal handlers run

@@ -1,54 +1,114 @@
 // SPDX-License-Identifier: MIT
 // The page's side of the program: the queue of key events, the rows of
-// #screen and the cursor, the on-screen keyboard, paste, and the end.
+// #screen and the cursor, the lines a screen reader hears, the on-screen
+// keyboard, paste, selection, the fit to the window, and the end.
 // The program (web_session.cpp) takes the events and hands the screen over;
 // nothing here knows the dialogue.
+//
+// The queue holds key events and runs of typed text (a paste, a phone's
+// keyboard), taken one key at a time from the front in constant time. The
+// program takes keys for at most SLICE_MS at a stretch: then its wait
+// resolves in a new task, so that a long paste lets the browser draw and
+// take events while it is typed.
 'use strict';
 var Module = (function () {
   const ROWS = 25;
   const COLUMNS = 80;
+  const SLICE_MS = 20;
+  const LOG_LINES = 200;  // the live region keeps the latest lines only
   const display = document.getElementById('display');
   const screen = document.getElementById('screen');
   const cursor = document.getElementById('cursor');
   const keyboard = document.getElementById('keyboard');
   const note = document.getElementById('note');
-  const announce = document.getElementById('announce');
+  const log = document.getElementById('log');
   const SHIFT = 1, CTRL = 2, ALT = 4, ALT_GRAPH = 8, TAP = 16;
   // Held by the keyboard input so that Backspace on a phone has something
   // to delete, and so gives an event.
   const FILLER = '\u00a0';
-  const NOTE_RUNNING = 'Touchez l\u2019écran pour faire apparaître le clavier.';
-  const NOTE_ENDED =
-    'Le programme est terminé. Appuyez sur une touche ou touchez l\u2019écran pour recommencer.';
+  const touch_first = window.matchMedia && window.matchMedia('(pointer: coarse)').matches;
+  const NOTE_RUNNING = touch_first ? 'Touchez l\u2019écran pour faire apparaître le clavier.' : '';
+  const NOTE_ENDED = touch_first ?
+    'Le programme est terminé. Touchez l\u2019écran ou appuyez sur une touche pour recommencer.' :
+    'Le programme est terminé. Appuyez sur une touche ou cliquez sur l\u2019écran pour recommencer.';
+  const NOTE_NO_WASM =
+    'Le programme ne peut pas démarrer : ce navigateur n\u2019exécute pas WebAssembly (ou la page le lui interdit).';
+  const NOTE_FAILED = 'Le programme n\u2019a pas pu démarrer dans ce navigateur.';
 
-  // The 25 rows of blanks are in the page already, so that it lays out once.
+  // The 25 rows are in the page already (the first screen), so that it lays out once.
   const rows = Array.from(screen.children);
-
   let glyphs = [];
-  const queue = [];
-  let wake = null;
-  let keysRead = 0;
+  let started = false;
 
-  function queueEvent(code, key, flags) {
-    queue.push({ code: code, key: key, flags: flags });
+  // The queue: items from `head` on; an item is an event or a run of text.
+  let items = [];
+  let head = 0;
+  let wake = null;
+  let slice_start = performance.now();
+  let keys_read = 0;
+  let last_key = '';
+
+  // A new task, without setTimeout's clamp, in which the browser may draw first.
+  const next_task = (function () {
+    const channel = new MessageChannel();
+    const waiting = [];
+    channel.port1.onmessage = function () { waiting.shift()(); };
+    return function (run) {
+      waiting.push(run);
+      channel.port2.postMessage(0);
+    };
+  })();
+
+  // The program goes on in a task of its own, after the events of this one
+  // are all queued (in every engine alike).
+  function push(item) {
+    items.push(item);
     if (wake) {
       screen.dataset.waiting = 'false';
       const resume = wake;
       wake = null;
-      resume();
+      next_task(function () {
+        slice_start = performance.now();
+        resume();
+      });
     }
   }
+  function queueEvent(code, key, flags) { push({ code: code, key: key, flags: flags }); }
 
   // Typed text without keys of its own: a phone's keyboard, an input
-  // method, a paste. Line ends are Enter, one for CR LF.
+  // method, a paste. Composed to NFC first (e and U+0301 are é); line ends
+  // are Enter, one for CR LF.
   function typeText(text) {
-    for (const character of text.replace(/\r\n?/g, '\n')) {
-      if (character === '\n') queueEvent('Enter', 'Enter', 0);
-      else if (character === '\t') queueEvent('Tab', 'Tab', 0);
-      else queueEvent('', character, 0);
-    }
+    const normal = text.normalize('NFC').replace(/\r\n?/g, '\n');
+    if (normal.length > 0) push({ text: normal, at: 0 });
   }
-
+  function eventOfCharacter(character) {
+    if (character === '\n') return { code: 'Enter', key: 'Enter', flags: 0 };
+    if (character === '\t') return { code: 'Tab', key: 'Tab', flags: 0 };
+    return { code: '', key: character, flags: 0 };
+  }
+  function hasItems() { return head < items.length; }
+  function takeItem() {
+    const item = items[head];
+    if (item.text === undefined) {
+      ++head;
+      return item;
+    }
+    const point = item.text.codePointAt(item.at);
+    item.at += point > 0xffff ? 2 : 1;
+    if (item.at >= item.text.length) ++head;
+    return eventOfCharacter(String.fromCodePoint(point));
+  }
+  let sliced = true;  // not while the keys left at the end are counted
+  function takeEvent() {
+    if (!hasItems() || (sliced && performance.now() - slice_start > SLICE_MS)) return null;
+    const event = takeItem();
+    if (head > 1024 && head * 2 > items.length) {
+      items = items.slice(head);
+      head = 0;
+    }
+    return event;
+  }
   function flagsOf(event) {
     const altGraph = event.getModifierState && event.getModifierState('AltGraph');
     return (event.shiftKey ? SHIFT : 0) | (event.ctrlKey ? CTRL : 0) | (event.altKey ? ALT : 0) |
@@ -60,13 +120,22 @@ var Module = (function () {
     return ((event.ctrlKey || event.metaKey) && !event.altKey && key === 'v') ||
       (event.shiftKey && event.key === 'Insert');
   }
+  // Chords the PC keyboard gives no code for, left to the browser: Meta
+  // (Cmd, the system's key) with anything, and the zoom's Ctrl with = (or +)
+  // and 0. Ctrl+- stays the program's: it is 1Fh on the PC.
+  function isBrowserChord(event) {
+    if (event.metaKey) return true;
+    if (!event.ctrlKey || event.altKey) return false;
+    return event.code === 'Equal' || event.code === 'Digit0' || event.key === '=' || event.key === '+' ||
+      event.key === '0';
+  }
 
   document.addEventListener('keydown', function (event) {
     // A dead key, an input method's composition and a phone's keyboard
     // give their characters through the keyboard input's events.
     if (event.isComposing || event.keyCode === 229 || event.key === 'Dead' ||
         event.key === 'Process' || event.key === 'Unidentified') return;
-    if (isPaste(event)) return;  // the paste event follows
+    if (isPaste(event) || isBrowserChord(event)) return;  // the paste event follows
     event.preventDefault();
     queueEvent(event.code, event.key, flagsOf(event));
   }, true);
@@ -88,76 +157,161 @@ var Module = (function () {
     event.preventDefault();
     typeText(event.clipboardData ? event.clipboardData.getData('text/plain') : '');
   });
-  // A click or a tap anywhere gives the keys back to the keyboard input
-  // (dead keys and input methods compose there); one on the screen also
-  // opens a phone's keyboard, and after the end starts again.
-  document.addEventListener('click', function () { keyboard.focus({ preventScroll: true }); });
-  display.addEventListener('click', function () { queueEvent('', '', TAP); });
 
-  // The screen as wide as the window: the font size that makes 80 cells fill it.
+  // A click or a tap gives the keys back to the keyboard input (dead keys and
+  // input methods compose there); one on the screen also opens a phone's
+  // keyboard, and after the end starts again. The end of a drag that selected
+  // text does neither: focusing the input would clear the selection.
+  function selecting() {
+    const selection = window.getSelection();
+    return selection !== null && !selection.isCollapsed && selection.toString() !== '';
+  }
+  document.addEventListener('click', function () {
+    if (!selecting()) keyboard.focus({ preventScroll: true });
+  });
+  display.addEventListener('click', function () {
+    if (!selecting()) queueEvent('', '', TAP);
+  });
+
+  // The whole screen inside the window: the font size that makes 80 cells
+  // fill its width or 25 rows its height, whichever is less, with room for
+  // the note. The visual viewport's size times its scale is the window's
+  // size in the page's pixels, so a pinch zoom does not refit; the browser's
+  // zoom and a resize do. An on-screen keyboard takes height only: the fit
+  // stays, and the cursor's row is scrolled into view instead.
+  let fitted = { width: 0, height: 0 };
+  function windowSize() {
+    const viewport = window.visualViewport;
+    if (!viewport) return { width: document.documentElement.clientWidth, height: window.innerHeight };
+    return { width: viewport.width * viewport.scale, height: viewport.height * viewport.scale };
+  }
+  function keyboardOpen(size) {
+    return touch_first && document.activeElement === keyboard && size.width === fitted.width &&
+      size.height < fitted.height;
+  }
   function fit() {
-    const probe = rows[0];
-    display.style.fontSize = '100px';
-    const width = probe.scrollWidth || probe.getBoundingClientRect().width;
-    const available = document.documentElement.clientWidth;
-    if (width > 0) display.style.fontSize = (100 * available / width).toFixed(3) + 'px';
+    const size = windowSize();
+    if (keyboardOpen(size)) {
+      showCursorRow();
+      return;
+    }
+    fitted = size;
+    const room = { width: size.width, height: size.height - note.getBoundingClientRect().height - 2 };
+    // The cells' size measured on a probe of one row at 100 px, outside the
+    // screen, so that the screen is laid out once, at its size. A hinted
+    // font's cells grow in whole pixels, not in proportion: the screen is
+    // measured again at that size and shrunk while it does not fit.
+    const probe = document.createElement('div');
+    probe.className = 'probe';
+    probe.textContent = rows[0].textContent;
+    display.appendChild(probe);
+    const width = probe.getBoundingClientRect().width;
+    probe.remove();
+    if (!(width > 0)) return;
+    // 25 rows of 1.2 em (the style's line height) across 80 cells.
+    let font = 100 * Math.min(room.width / width, room.height / (ROWS * 1.2 * 100));
+    for (let attempt = 0; attempt < 3; ++attempt) {
+      display.style.fontSize = font.toFixed(3) + 'px';
+      const box = display.getBoundingClientRect();
+      const scale = Math.min(room.width / box.width, room.height / box.height);
+      if (scale >= 0.999) return;
+      font *= scale * 0.999;
+    }
+  }
+  function showCursorRow() {
+    const viewport = window.visualViewport;
+    const row = rows[Number(screen.dataset.cursorRow || 1) - 1];
+    const box = row.getBoundingClientRect();
+    const bottom = viewport ? viewport.offsetTop + viewport.height : window.innerHeight;
+    if (box.bottom > bottom || box.top < (viewport ? viewport.offsetTop : 0))
+      row.scrollIntoView({ block: 'nearest' });
   }
   // The style's size fits DejaVu Sans Mono; the measure fits whatever font
   // the browser took. It waits, with the keyboard's focus, until the first
   // frame has been drawn, since both lay the page out (document.fonts is not
   // asked for the same reason).
   window.addEventListener('resize', fit);
-  function after_first_frame() {
+  if (window.visualViewport) window.visualViewport.addEventListener('resize', fit);
+  function afterFirstFrame() {
     fit();
     keyboard.focus({ preventScroll: true });
   }
-  requestAnimationFrame(function () { setTimeout(after_first_frame, 0); });
+  requestAnimationFrame(function () { setTimeout(afterFirstFrame, 0); });
 
+  function say(text) { note.textContent = text; }
+  if (typeof WebAssembly !== 'object') say(NOTE_NO_WASM);
+  window.addEventListener('error', function () {
+    if (!started) say(typeof WebAssembly === 'object' ? NOTE_FAILED : NOTE_NO_WASM);
+  });
+
+  const hex = function (n) { return n.toString(16).toUpperCase().padStart(2, '0'); };
   const page = {
     setGlyphs: function (text) {
       glyphs = Array.from(text);
       screen.dataset.glyphs = text;  // the 256 glyphs, for tests and tools
     },
     eventQueued: function () {
-      if (queue.length > 0) return Promise.resolve();
+      if (hasItems()) {
+        // The slice is over: go on in a new task.
+        return new Promise(function (resolve) {
+          next_task(function () {
+            slice_start = performance.now();
+            resolve();
+          });
+        });
+      }
       // For tests and tools: the program has drawn and waits for a key.
+      screen.dataset.lastKey = last_key;
+      screen.dataset.keysRead = String(keys_read);
       screen.dataset.waiting = 'true';
       return new Promise(function (resolve) { wake = resolve; });
     },
-    takeEvent: function () { return queue.shift() || null; },
+    takeEvent: takeEvent,
     draw: function (codes, row, column, visible) {
       for (let r = 0; r < ROWS; ++r) {
         let text = '';
         for (let c = 0; c < COLUMNS; ++c) text += glyphs[codes[r * COLUMNS + c]];
-        if (rows[r].textContent !== text) {
-          rows[r].textContent = text;
-          const spoken = text.trim();
-          if (spoken) announce.textContent = spoken;
-        }
+        if (rows[r].textContent !== text) rows[r].textContent = text;
       }
       screen.dataset.cursorRow = String(row);
       screen.dataset.cursorColumn = String(column);
       screen.dataset.cursorVisible = visible ? 'true' : 'false';
       cursor.style.left = (column - 1) + 'ch';
       cursor.style.top = 'calc(' + row + ' * 1.2em - 0.2em)';
+      if (keyboardOpen(windowSize())) requestAnimationFrame(showCursorRow);
     },
+    // The lines written since the last wait, each ended by a line feed:
+    // appended to the log, which a screen reader reads as they come.
+    announce: function (text) {
+      const lines = text.split('\n');
+      lines.pop();
+      for (const line of lines) {
+        const item = document.createElement('p');
+        item.textContent = line;
+        log.appendChild(item);
+      }
+      while (log.childElementCount > LOG_LINES) log.firstElementChild.remove();
+    },
+    endRun: function () { sliced = false; },
     showKey: function (code, scan) {
-      keysRead += 1;
-      const hex = function (n) { return n.toString(16).toUpperCase().padStart(2, '0'); };
-      screen.dataset.lastKey = hex(code) + ' ' + hex(scan);
-      screen.dataset.keysRead = String(keysRead);
+      keys_read += 1;
+      last_key = hex(code) + ' ' + hex(scan);
     },
     showStart: function () {
+      started = true;
       screen.dataset.ended = 'false';
       delete screen.dataset.exitStatus;
       delete screen.dataset.keysLeft;
-      note.textContent = NOTE_RUNNING;
+      say(NOTE_RUNNING);
     },
     showEnd: function (status, keysLeft) {
+      screen.dataset.lastKey = last_key;
+      screen.dataset.keysRead = String(keys_read);
       screen.dataset.exitStatus = String(status);
       screen.dataset.keysLeft = String(keysLeft);
       screen.dataset.ended = 'true';
-      note.textContent = NOTE_ENDED;
+      sliced = true;
+      say(NOTE_ENDED);
     },
   };
   return { velorimPage: page, printErr: function (text) { console.error(text); } };

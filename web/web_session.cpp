@@ -38,6 +38,14 @@ EM_JS(void, page_show_key, (int code, int scan), {
     Module.velorimPage.showKey(code, scan);
 });
 
+EM_JS(void, page_announce, (const char* lines), {
+    Module.velorimPage.announce(UTF8ToString(lines));
+});
+
+EM_JS(void, page_end_run, (), {
+    Module.velorimPage.endRun();
+});
+
 EM_JS(void, page_show_end, (int status, int keys_left), {
     Module.velorimPage.showEnd(status, keys_left);
 });
@@ -96,6 +104,7 @@ WebSession::WebSession() {
 
 std::optional<KeyStroke> WebSession::next_key() {
     draw();
+    announce();
     for (;;) {
         const PageEvent event = wait_event();
         if (event.tap()) continue;  // a tap only brings up the on-screen keyboard
@@ -115,6 +124,8 @@ void WebSession::update(const TextScreen& screen) {
     cursor_column_ = screen.cursor_column();
     cursor_visible_ = screen.cursor_visible();
     changed_ = true;
+    transcript_.follow(screen);
+    screen_ = &screen;
 }
 
 void WebSession::finish(const TextScreen& screen) {
@@ -122,11 +133,13 @@ void WebSession::finish(const TextScreen& screen) {
     // here, so there is no start shape to give back.
     update(screen);
     draw();
+    announce();
 }
 
 void WebSession::wait_for_new_start(int status) {
     // Keys typed before the end belong to the run that ended.
     int keys_left = 0;
+    page_end_run();
     while (const auto event = queued_event())
         if (event->key_stroke()) ++keys_left;
     page_show_end(status, keys_left);
@@ -138,6 +151,12 @@ void WebSession::wait_for_new_start(int status) {
             return;
         }
     }
+}
+
+void WebSession::announce() {
+    if (screen_ == nullptr) return;
+    const std::string& lines = transcript_.take(*screen_);
+    if (!lines.empty()) page_announce(lines.c_str());
 }
 
 void WebSession::draw() {

@@ -6,7 +6,8 @@
 // starts) and draws the rows it is given; this session takes the events one
 // at a time, turns them into KeyStroke values and, just before it waits for
 // the next one, hands the page the screen as it stands, so that a key is
-// answered by one repaint. Waiting suspends the program with Asyncify: the
+// answered by one repaint, and the lines written since the last wait to its
+// live region. Waiting suspends the program with Asyncify: the
 // dialogue stays one straight sequence of steps.
 #pragma once
 
@@ -15,6 +16,7 @@
 #include <optional>
 
 #include "console/console.hpp"
+#include "screen/transcript.hpp"
 
 namespace velorim {
 
@@ -34,12 +36,16 @@ public:
 
 private:
     void draw();
+    // What the program wrote since the last wait, to the page's live region.
+    void announce();
 
     std::array<std::uint8_t, SCREEN_ROWS * SCREEN_COLUMNS> codes_{};
     int cursor_row_ = 1;
     int cursor_column_ = 1;
     bool cursor_visible_ = false;
     bool changed_ = true;
+    Transcript transcript_;
+    const TextScreen* screen_ = nullptr;  // the console's, from its last update
 };
 
 }  // namespace velorim

@@ -11,6 +11,8 @@
 #include <cstdio>
 #include <span>
 
+#include "screen/utf8.hpp"
+
 namespace velorim::testing {
 namespace {
 
@@ -55,37 +57,6 @@ std::size_t renderer_sequence(std::string_view bytes) {
     return CSI_FINALS.find(bytes[i]) != std::string_view::npos ? i + 1 : 0;
 }
 
-// The length of the well-formed UTF-8 character at the front, 0 for none; its
-// code point goes to character.
-std::size_t utf8_character(std::string_view bytes, char32_t& character) {
-    const auto byte = [&](std::size_t i) { return static_cast<std::uint8_t>(bytes[i]); };
-    const std::uint8_t lead = byte(0);
-    std::size_t length = 0;
-    char32_t minimum = 0;
-    if (lead >= 0xC0 && lead <= 0xDF) {
-        length = 2;
-        minimum = 0x80;
-        character = lead & 0x1Fu;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        minimum = 0x800;
-        character = lead & 0x0Fu;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        minimum = 0x10000;
-        character = lead & 0x07u;
-    } else {
-        return 0;
-    }
-    if (bytes.size() < length) return 0;
-    for (std::size_t i = 1; i < length; ++i) {
-        if ((byte(i) & 0xC0) != 0x80) return 0;
-        character = (character << 6) | (byte(i) & 0x3Fu);
-    }
-    if (character < minimum || character > 0x10FFFF || (character >= 0xD800 && character <= 0xDFFF)) return 0;
-    return length;
-}
-
 }  // namespace
 
 std::string foreign_output(std::string_view output, bool cancel_allowed) {
@@ -103,11 +74,11 @@ std::string foreign_output(std::string_view output, bool cancel_allowed) {
                 return describe(output, i, "a control character");
             ++i;
         } else {
-            char32_t character = 0;
-            const std::size_t length = utf8_character(output.substr(i), character);
-            if (length == 0) return describe(output, i, "a byte outside well-formed UTF-8");
-            if (character >= 0x80 && character <= 0x9F) return describe(output, i, "a C1 control character");
-            i += length;
+            const Utf8Character read = decode_utf8(output.substr(i));
+            if (read.length == 0) return describe(output, i, "a byte outside well-formed UTF-8");
+            if (read.character >= 0x80 && read.character <= 0x9F)
+                return describe(output, i, "a C1 control character");
+            i += read.length;
         }
     }
     return {};

@@ -1,12 +1,18 @@
 // SPDX-License-Identifier: MIT
 // The browser edition in headless Chromium: every dialogue case typed as
 // real key events, the key table, a phone's keyboard, a paste, the glyphs and
-// the start again, on the page opened from disk and from a local server.
+// the start again, on the page opened from disk and from a local server; then
+// engine-tests.mjs in each engine named by VELORIM_ENGINES (by default
+// chromium,firefox,webkit; WebKit needs a display, as under xvfb-run).
 //
 //   node run-tests.mjs build/web/velorim.html [screenshot.png]
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { dirname, join, resolve } from 'node:path';
+import { ENGINES } from './engines.mjs';
+import { engine_suite } from './engine-tests.mjs';
+import { lighthouse_scores } from './audit.mjs';
+import { writeFileSync } from 'node:fs';
 import {
   COLUMNS, ROWS, character_event, here, launch, page_locations, press, read_cases, read_key_table,
   read_screen, serve, settle,
@@ -163,8 +169,9 @@ for (const where of ['disk', 'server']) {
       assert.equal(seen.keysRead, '10', 'x, 19998, Backspace, Enter, 12: each once');
       assert.equal(seen.rows[0].trimEnd(), 'année? 1999');
       assert.equal(seen.rows[1].trimEnd(), 'mois? 12');
-      // A screen reader hears the new row; the page speaks French.
-      assert.equal(await page.textContent('#announce'), 'mois? 12');
+      // A screen reader hears the prompts, not the keys typed; the page speaks French.
+      assert.deepEqual(await page.$$eval('#log > p', (lines) => lines.map((l) => l.textContent).slice(-2)),
+        ['année?', 'mois?']);
       assert.equal(await page.getAttribute('html', 'lang'), 'fr');
       assert.deepEqual(errors, []);
       await context.close();
@@ -259,3 +266,51 @@ test('every one of the 256 glyphs is drawn with a visible shape, one cell wide',
   assert.deepEqual(faults, []);
   await context.close();
 });
+
+test('forced colours keep the cursor visible; no blinking under reduced motion; the phone note on touch screens', async () => {
+  const { page, context } = await open(served.url + page_locations(html).server);
+  await page.emulateMedia({ forcedColors: 'active', reducedMotion: 'reduce' });
+  await page.keyboard.press('x');
+  await settle(page, { keys_read: 1 });
+  const looks = await page.evaluate(() => {
+    const cursor = getComputedStyle(document.getElementById('cursor'));
+    const display = getComputedStyle(document.getElementById('display'));
+    return { cursor: cursor.backgroundColor, back: display.backgroundColor, text: display.color,
+      animation: cursor.animationName };
+  });
+  assert.notEqual(looks.cursor, looks.back, 'the cursor unlike the background');
+  assert.equal(looks.cursor, looks.text, 'the cursor in the text\'s colour');
+  assert.notEqual(looks.text, looks.back);
+  assert.equal(looks.animation, 'none');
+  await context.close();
+  const phone = await open(served.url + page_locations(html).server,
+    { viewport: { width: 390, height: 844 }, isMobile: true, hasTouch: true });
+  assert.match(await phone.page.textContent('#note'), /Touchez l’écran/);
+  await phone.context.close();
+});
+
+// Lighthouse's performance is a timing of this machine, said and kept for
+// the README (build/web/lighthouse.json), not a pass or a fail; the other
+// categories are the page's own and must be 1.
+describe('Lighthouse 12, on the served page', () => {
+  const kept = {};
+  after(() => writeFileSync(join(dirname(html), 'lighthouse.json'), `${JSON.stringify(kept, null, 2)}\n`));
+  for (const form_factor of ['desktop', 'mobile']) {
+    test(form_factor, async (t) => {
+      const { scores, short, version } = await lighthouse_scores(served.url + page_locations(html).server, form_factor);
+      kept[form_factor] = { version, scores, short };
+      t.diagnostic(`${form_factor}: ${JSON.stringify(scores)} ${short.join(', ')}`);
+      for (const category of ['accessibility', 'best-practices', 'seo'])
+        assert.equal(scores[category], 1, `${category}: ${short.join(', ')}`);
+      assert.ok(scores.performance > 0, 'performance measured');
+    });
+  }
+});
+
+for (const name of (process.env.VELORIM_ENGINES || 'chromium,firefox,webkit').split(',')) {
+  describe(`${name}, the page from a server`, () => {
+    engine_suite(ENGINES[name], {
+      html_name: page_locations(html).server, served: () => served, cases,
+    });
+  });
+}

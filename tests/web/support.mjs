@@ -5,6 +5,7 @@
 // protocol (the same path as a user's keyboard, with any code and key).
 import { readFileSync, readdirSync, statSync } from 'node:fs';
 import { createServer } from 'node:http';
+import { gzipSync } from 'node:zlib';
 import { basename, dirname, join } from 'node:path';
 import { pathToFileURL } from 'node:url';
 import { execFileSync } from 'node:child_process';
@@ -14,7 +15,7 @@ export const ROWS = 25;
 export const COLUMNS = 80;
 
 // The system's Chromium: never a downloaded browser.
-function chromium_path() {
+export function chromium_path() {
   if (process.env.CHROMIUM) return process.env.CHROMIUM;
   for (const name of ['chromium', 'chromium-browser', 'google-chrome']) {
     try {
@@ -26,30 +27,49 @@ function chromium_path() {
   throw new Error('no Chromium on PATH (Debian: apt-get install chromium)');
 }
 
-export function launch() {
+export function launch(options = {}) {
   return chromium.launch({
+    ...options,
     executablePath: chromium_path(),
     args: ['--disable-gpu', '--disable-background-networking', '--disable-component-update',
       '--no-first-run', '--disable-sync'],
   });
 }
 
-// Serves the one folder of the page, nothing else; 127.0.0.1 only.
+// Serves the one folder of the page, nothing else, gzip-compressed where
+// asked; 127.0.0.1 only. Under
+// csp/ the page comes with a policy that forbids WebAssembly, under nowasm/
+// with a first script that takes WebAssembly away. Every path asked for is
+// kept in `requests`.
+const NO_WASM_POLICY = "default-src 'none'; script-src 'unsafe-inline'; style-src 'unsafe-inline'; img-src data:";
 export async function serve(folder) {
+  const requests = [];
   const server = createServer((request, response) => {
-    const name = basename(decodeURIComponent(new URL(request.url, 'http://x').pathname));
+    const path = decodeURIComponent(new URL(request.url, 'http://x').pathname);
+    requests.push(path);
+    const name = basename(path);
+    const variant = path.slice(1, path.length - name.length - 1);
     const file = join(folder, name);
     try {
-      if (!statSync(file).isFile()) throw new Error('not a file');
-      response.writeHead(200, { 'Content-Type': name.endsWith('.html') ? 'text/html; charset=utf-8' : 'application/octet-stream' });
-      response.end(readFileSync(file));
+      if (!statSync(file).isFile() || !['', 'csp', 'nowasm'].includes(variant)) throw new Error('not a file');
+      const headers = { 'Content-Type': name.endsWith('.html') ? 'text/html; charset=utf-8' : 'application/octet-stream' };
+      if (variant === 'csp') headers['Content-Security-Policy'] = NO_WASM_POLICY;
+      let body = readFileSync(file);
+      if (variant === 'nowasm') body = body.toString('utf8').replace('<head>', '<head><script>delete window.WebAssembly;</script>');
+      // Compressed where the browser takes it, as a web server would.
+      if (/\bgzip\b/.test(request.headers['accept-encoding'] || '')) {
+        headers['Content-Encoding'] = 'gzip';
+        body = gzipSync(body);
+      }
+      response.writeHead(200, headers);
+      response.end(body);
     } catch {
       response.writeHead(404);
       response.end();
     }
   });
   await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
-  return { server, url: `http://127.0.0.1:${server.address().port}/` };
+  return { server, requests, url: `http://127.0.0.1:${server.address().port}/` };
 }
 
 export function page_locations(html) {

@@ -1,0 +1,300 @@
+// SPDX-License-Identifier: MIT
+// The tests that every engine runs on the served page: the dialogue cases
+// typed as real keys one at a time and typed ahead (in Firefox and WebKit;
+// Chromium types them in run-tests.mjs, from disk too), and what users need
+// of the page: heard by a screen reader, whole in any window, a long paste,
+// the browser's chords, selecting, remapped keys, a phone's keyboard, the
+// looks and the message when the program cannot start.
+import { after, before, describe, test } from 'node:test';
+import assert from 'node:assert/strict';
+import { COLUMNS, ROWS, character_event } from './support.mjs';
+import { axe_in } from './audit.mjs';
+
+// The screen and the page's state, as the page exposes them.
+function read(tab) {
+  return tab.evaluate(() => {
+    const screen = document.getElementById('screen');
+    return {
+      rows: [...screen.children].map((row) => row.textContent),
+      heard: [...document.querySelectorAll('#log > p')].map((line) => line.textContent),
+      note: document.getElementById('note').textContent,
+      ...screen.dataset,
+    };
+  });
+}
+
+function settle(tab, { keys_read = 0, ended = false } = {}) {
+  return tab.wait(([count, end]) => {
+    const d = document.getElementById('screen').dataset;
+    if (end) return d.ended === 'true';
+    return d.waiting === 'true' && Number(d.keysRead || 0) >= count;
+  }, [keys_read, ended]);
+}
+
+// Key events dispatched in one task, all queued before the program takes the
+// first; each answers whether the page cancelled the browser's action.
+function dispatch(tab, events) {
+  return tab.evaluate((all) => all.map((e) => {
+    const event = new KeyboardEvent('keydown', {
+      code: e.code, key: e.key, shiftKey: !!e.shift, ctrlKey: !!e.ctrl, altKey: !!e.alt, metaKey: !!e.meta,
+      bubbles: true, cancelable: true,
+    });
+    document.getElementById('keyboard').dispatchEvent(event);
+    return event.defaultPrevented;
+  }), events);
+}
+
+// Text as a phone's keyboard or a paste gives it, in one beforeinput.
+function input_text(tab, text) {
+  return tab.evaluate((data) => {
+    document.getElementById('keyboard').dispatchEvent(new InputEvent('beforeinput', {
+      inputType: 'insertText', data, cancelable: true, bubbles: true,
+    }));
+  }, text);
+}
+
+const keys_of = (text) => [...text].map((c) => (c === '\r' ? { code: 'Enter', key: 'Enter' } : character_event(c)));
+const trimmed = (rows) => rows.map((row) => row.trimEnd());
+
+// The box of a row's text from one column to another, in the window's pixels.
+function cells_box(tab, row, first, last) {
+  return tab.evaluate(([r, a, b]) => {
+    const box = document.getElementById('screen').children[r - 1].getBoundingClientRect();
+    const cell = box.width / 80;
+    return { from: { x: box.left + (a - 1) * cell + 1, y: box.top + box.height / 2 },
+      to: { x: box.left + b * cell - 1, y: box.top + box.height / 2 } };
+  }, [row, first, last]);
+}
+
+export function engine_suite(start, { html_name, served, cases }) {
+  // Chromium types the cases in run-tests.mjs already, from disk too.
+  const typed_elsewhere = start.name === 'chromium';
+  const url = (variant = '') => `${served().url}${variant}${html_name}`;
+  let engine;
+  before(async () => { engine = await start(); });
+  after(async () => { await engine?.close(); });
+
+  async function opened(options) {
+    const tab = await engine.open(url(), options);
+    await settle(tab);
+    return tab;
+  }
+
+  describe('the dialogue cases', () => {
+    for (const c of typed_elsewhere ? [] : cases) {
+      for (const ahead of [false, true]) {
+        test(`${c.name}, ${ahead ? 'typed ahead' : 'typed'}`, async () => {
+          const tab = await opened();
+          if (ahead) await dispatch(tab, c.keys);
+          else {
+            const typed = c.keys.slice(0, c.keys.length - (c.left ?? 0));
+            for (let i = 0; i < typed.length; ++i) {
+              await tab.press(typed[i]);
+              const done = i + 1 === typed.length && !c.waits;
+              await settle(tab, done ? { ended: true } : { keys_read: i + 1 });
+            }
+          }
+          await settle(tab, c.waits ? { keys_read: c.keys.length } : { ended: true });
+          const seen = await read(tab);
+          for (let r = 0; r < ROWS; ++r) {
+            assert.equal(seen.rows[r].length, COLUMNS, `row ${r + 1} has ${COLUMNS} glyphs`);
+            assert.equal(seen.rows[r].trimEnd(), c.screen[r] ?? '', `row ${r + 1}`);
+          }
+          if (c.cursor) assert.deepEqual([seen.cursorRow, seen.cursorColumn], [c.cursor.row, c.cursor.column]);
+          assert.equal(seen.ended, c.waits ? 'false' : 'true', 'the end');
+          if (!c.waits && c.status !== undefined) assert.equal(seen.exitStatus, String(c.status), 'exit status');
+          if (!c.waits && ahead && c.left !== undefined) assert.equal(seen.keysLeft, String(c.left), 'keys left');
+          assert.deepEqual(tab.errors, []);
+          await tab.close();
+        });
+      }
+    }
+  });
+
+  test('a screen reader hears the answer, the refusal and the reminder, once, and not the typed keys', async () => {
+    const tab = await opened();
+    const keys = keys_of('x1999\r12\r25\r3\r1\r2037\r');
+    await dispatch(tab, keys);
+    await settle(tab, { keys_read: keys.length });
+    const { heard } = await read(tab);
+    for (const line of ['samedi', ' J\' attend votre choix 1 ou 2 ?',
+      'Je ne peux vous donner le jour car l\' année doit être comprise', 'Voulez vous trouver un autre jour?']) {
+      assert.ok(heard.includes(line), `heard: ${line}`);
+    }
+    assert.equal(heard.filter((line) => line === 'année?').length, 2, 'each prompt once');
+    assert.deepEqual(heard.filter((line) => /\? .*\d/.test(line)), [], 'no typed key read again');
+    assert.ok(heard.length < 40, `${heard.length} lines, not one per key`);
+    const roles = await tab.evaluate(() => [document.getElementById('log').getAttribute('role'),
+      document.getElementById('display').getAttribute('role'),
+      document.getElementById('display').getAttribute('aria-label')]);
+    assert.equal(roles[0], 'log');
+    assert.equal(roles[1], 'img', 'the screen read once, by its name; its text comes through the log');
+    assert.match(roles[2], /Écran du programme/);
+    await tab.close();
+  });
+
+  test('row 25 inside the window, the screen centred, at five window sizes and when resized', async () => {
+    const tab = await opened();
+    for (const [width, height] of [[1920, 969], [1366, 768], [1280, 720], [740, 360], [360, 740]]) {
+      await tab.resize(width, height);
+      // Within the window, centred, and as large as one dimension allows (a
+      // hinted font's cells grow in whole pixels).
+      await tab.wait(() => {
+        const screen = document.getElementById('screen').getBoundingClientRect();
+        const last = document.getElementById('screen').children[24].getBoundingClientRect();
+        const across = document.documentElement.clientWidth;
+        const down = window.innerHeight;
+        return last.bottom <= down + 0.5 && screen.right <= across + 0.5 && screen.left >= -0.5 &&
+          Math.abs(screen.left - (across - screen.right)) <= 2 &&
+          (screen.width >= 0.8 * across || last.bottom >= 0.75 * down);
+      }, null, 5000).catch(async () => {
+        assert.fail(`${width}x${height}: ${JSON.stringify(await tab.evaluate(() => [
+          document.getElementById('screen').getBoundingClientRect(),
+          document.getElementById('screen').children[24].getBoundingClientRect().bottom,
+          document.documentElement.clientWidth, window.innerHeight, window.innerWidth,
+          window.visualViewport && [visualViewport.width, visualViewport.height, visualViewport.scale],
+          document.getElementById('display').style.fontSize]))}`);
+      });
+    }
+    await tab.close();
+  });
+
+  test('a paste of 1 MiB is typed while the page goes on drawing, and fills the line to 255', async () => {
+    const tab = await opened();
+    const size = 1 << 20;
+    // Animation frames counted while the text is typed: the page yields.
+    await tab.evaluate(() => {
+      window.frames_seen = 0;
+      const count = () => { window.frames_seen += 1; requestAnimationFrame(count); };
+      requestAnimationFrame(count);
+    });
+    await input_text(tab, `x${'0'.repeat(size)}\r`);
+    await tab.wait((n) => Number(document.getElementById('screen').dataset.keysRead) >= n &&
+      document.getElementById('screen').dataset.waiting === 'true', size + 2, 120000);
+    const seen = await read(tab);
+    const frames = await tab.evaluate(() => window.frames_seen);
+    assert.ok(frames >= 2, `${frames} frames drawn while it was typed`);
+    assert.deepEqual(trimmed(seen.rows.slice(0, 5)),
+      [`année? ${'0'.repeat(73)}`, '0'.repeat(80), '0'.repeat(80), '0'.repeat(22), '']);
+    assert.match(seen.rows[6], /Je ne peux vous donner le jour/);
+    await tab.close();
+  });
+
+  test('Meta chords and the zoom\'s Ctrl with = and 0 are left to the browser; the page says how to leave it', async () => {
+    const tab = await opened();
+    const chords = [{ code: 'KeyR', key: 'r', meta: true }, { code: 'KeyL', key: 'l', meta: true },
+      { code: 'KeyC', key: 'c', meta: true }, { code: 'Equal', key: '=', ctrl: true },
+      { code: 'Digit0', key: '0', ctrl: true }];
+    assert.deepEqual(await dispatch(tab, chords), chords.map(() => false), 'not cancelled');
+    assert.deepEqual(await dispatch(tab, [character_event('z')]), [true]);
+    await settle(tab, { keys_read: 1 });
+    const seen = await read(tab);
+    assert.equal(seen.keysRead, '1', 'the chords typed nothing');
+    assert.equal(seen.lastKey, '7A 2C');
+    // Ctrl+C and Tab stay the program's.
+    assert.deepEqual(await dispatch(tab, [{ code: 'KeyC', key: 'c', ctrl: true }, { code: 'Tab', key: 'Tab' }]),
+      [true, true]);
+    const help = await tab.evaluate(() => document.getElementById('help').textContent);
+    assert.match(help, /quitter la page au clavier/);
+    assert.match(help, /copier/);
+    await tab.close();
+  });
+
+  test('a drag selects the answer after the end and keeps it; a click without a drag starts again', async () => {
+    const tab = await opened();
+    await dispatch(tab, keys_of('x1999\r12\r25\r2\r'));
+    await settle(tab, { ended: true });
+    const before = await read(tab);
+    assert.equal(before.rows[3].trimEnd(), 'samedi');
+    const box = await cells_box(tab, 4, 1, 6);
+    await tab.drag(box.from, box.to);
+    await tab.wait(() => window.getSelection().toString().includes('samedi'), null, 5000);
+    // Two frames later the program has not started again.
+    await tab.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))));
+    const kept = await read(tab);
+    assert.equal(kept.ended, 'true', 'not started again');
+    assert.equal(kept.rows[3].trimEnd(), 'samedi');
+    assert.ok((await tab.evaluate(() => window.getSelection().toString())).includes('samedi'), 'still selected');
+    const cell = await cells_box(tab, 10, 40, 40);
+    await tab.click(cell.from.x, cell.from.y);
+    await tab.wait(() => document.getElementById('screen').dataset.ended === 'false', null, 5000);
+    await tab.close();
+  });
+
+  test('a drag during the dialogue selects the prompt, and the next key still reaches the program', async () => {
+    const tab = await opened();
+    await dispatch(tab, keys_of('x19'));
+    await settle(tab, { keys_read: 3 });
+    const box = await cells_box(tab, 1, 1, 6);
+    await tab.drag(box.from, box.to);
+    await tab.wait(() => window.getSelection().toString().includes('année'), null, 5000);
+    await tab.press(character_event('9'));
+    await settle(tab, { keys_read: 4 });
+    assert.equal((await read(tab)).rows[0].trimEnd(), 'année? 199');
+    await tab.close();
+  });
+
+  test('remapped Backspace and Enter edit by their meaning; decomposed text is composed', async () => {
+    const tab = await opened();
+    await dispatch(tab, [...keys_of('x19998'), { code: 'CapsLock', key: 'Backspace' }, { code: 'KeyJ', key: 'Enter' }]);
+    await settle(tab, { keys_read: 8 });
+    await input_text(tab, 'e\u0301');
+    await settle(tab, { keys_read: 9 });
+    const seen = await read(tab);
+    assert.deepEqual(trimmed(seen.rows.slice(0, 2)), ['année? 1999', 'mois? é']);
+    await tab.close();
+  });
+
+  test('a phone\'s keyboard: text, Backspace and Enter from input events, a composition when it ends', async () => {
+    const tab = await opened();
+    await tab.evaluate(() => {
+      const k = document.getElementById('keyboard');
+      const input = (inputType, data) => k.dispatchEvent(new InputEvent('beforeinput', {
+        inputType, data, cancelable: true, bubbles: true }));
+      input('insertText', 'x');
+      input('insertText', '19998');
+      input('deleteContentBackward', null);
+      input('insertLineBreak', null);
+      k.dispatchEvent(new CompositionEvent('compositionend', { data: '12', bubbles: true }));
+    });
+    await settle(tab, { keys_read: 10 });
+    const seen = await read(tab);
+    assert.deepEqual(trimmed(seen.rows.slice(0, 2)), ['année? 1999', 'mois? 12']);
+    await tab.close();
+  });
+
+  test('the looks: no request but the page, no phone note on a desktop, the banner in the page', async () => {
+    const before = served().requests.length;
+    const tab = await opened();
+    const seen = await read(tab);
+    assert.equal(seen.note, '', 'no note while the program runs on a desktop');
+    assert.match(seen.rows[2], /VOTRE JOUR DE NAISSANCE/);
+    await tab.evaluate(() => new Promise((resolve) => setTimeout(resolve, 200)));
+    assert.deepEqual(served().requests.slice(before), [`/${html_name}`], 'no favicon asked for, nothing fetched');
+    await tab.close();
+  });
+
+  audit_suite(opened);
+
+  for (const [variant, reason] of [['nowasm/', 'without WebAssembly'], ['csp/', 'under a policy that forbids WebAssembly']]) {
+    test(`a French message ${reason}`, async () => {
+      const tab = await engine.open(url(variant));
+      await tab.wait(() => document.getElementById('note').textContent !== '', null, 10000);
+      const { note } = await read(tab);
+      assert.match(note, /Le programme (ne peut pas démarrer|n’a pas pu démarrer)/);
+      await tab.close();
+    });
+  }
+}
+
+// Appended to each engine's suite by engine_suite.
+export function audit_suite(opened_page) {
+  test('axe-core, WCAG 2.1 A and AA and best practice: no violation, nothing incomplete, at the banner and at the end', async () => {
+    const tab = await opened_page();
+    assert.deepEqual(await axe_in(tab), { violations: [], incomplete: [] }, 'at the banner');
+    await dispatch(tab, keys_of('x1999\r12\r25\r2\r'));
+    await settle(tab, { ended: true });
+    assert.deepEqual(await axe_in(tab), { violations: [], incomplete: [] }, 'at the end');
+    await tab.close();
+  });
+}
