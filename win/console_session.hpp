@@ -51,7 +51,7 @@
 #include "keys/key_decoder.hpp"
 #include "screen/renderer.hpp"
 
-namespace velorim::win {
+namespace velorim {
 
 enum class Drawing : std::uint8_t { virtual_terminal, cells, plain };
 
@@ -122,4 +122,4 @@ private:
     bool pending_ = false;
 };
 
-}  // namespace velorim::win
+}  // namespace velorim

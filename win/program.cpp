@@ -12,7 +12,7 @@ int run_on_console(const std::function<void(Console&)>& body) {
     // The session is gone, and the console given back, before anything is
     // said on standard error.
     return status_or_fault([&body] {
-        win::ConsoleSession session;
+        ConsoleSession session;
         Console console(session, session);
         return run_to_end(console, body, [&] { session.abandon(console.screen()); });
     });
