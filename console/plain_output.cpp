@@ -36,8 +36,7 @@ void PlainDisplay::write_screen(const TextScreen& screen) {
     text_.clear();
     if (written_) text_ += "\f\n";
     const std::size_t start = text_.size();
-    static const Charset UTF8;
-    append_screen_text(screen, charset_ != nullptr ? *charset_ : UTF8, text_);
+    append_screen_text(screen, charset_, text_);
     if (text_.size() == start) return;
     lost_ = true;  // and so it stays when the sink throws
     sink_(text_);

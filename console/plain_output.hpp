@@ -24,9 +24,8 @@ class PlainDisplay : public Display {
 public:
     using Sink = std::function<void(std::string_view)>;
 
-    // The text goes out in charset, UTF-8 when there is none; it outlives the
-    // display.
-    explicit PlainDisplay(Sink sink, const Charset* charset = nullptr)
+    // The text goes out in charset.
+    explicit PlainDisplay(Sink sink, const Charset& charset = Charset())
         : sink_(std::move(sink)), charset_(charset) {}
 
     void update(const TextScreen& screen) override;
@@ -36,7 +35,7 @@ private:
     void write_screen(const TextScreen& screen);
 
     Sink sink_;
-    const Charset* charset_;
+    Charset charset_;
     TextScreen previous_;  // the screen of the last update: the one a clear blanked
     std::string text_;     // kept from screen to screen: nothing is allocated per question
     bool written_ = false;

@@ -83,7 +83,7 @@ void TeletypeDisplay::update(const TextScreen& screen) {
     if (!out_.empty()) sink_(out_);
 }
 
-std::unique_ptr<Display> text_display(TeletypeDisplay::Sink sink, const Charset* charset, bool teletype) {
+std::unique_ptr<Display> text_display(TeletypeDisplay::Sink sink, const Charset& charset, bool teletype) {
     if (teletype) return std::make_unique<TeletypeDisplay>(std::move(sink), charset);
     return std::make_unique<PlainDisplay>(std::move(sink), charset);
 }

@@ -29,10 +29,9 @@ class TeletypeDisplay : public Display {
 public:
     using Sink = std::function<void(std::string_view)>;
 
-    // The text goes out in charset, UTF-8 when there is none; it outlives the
-    // display.
-    explicit TeletypeDisplay(Sink sink, const Charset* charset = nullptr)
-        : sink_(std::move(sink)), charset_(charset != nullptr ? *charset : Charset()) {}
+    // The text goes out in charset.
+    explicit TeletypeDisplay(Sink sink, const Charset& charset = Charset())
+        : sink_(std::move(sink)), charset_(charset) {}
 
     void update(const TextScreen& screen) override;
     void finish(const TextScreen& screen) override { update(screen); }
@@ -59,6 +58,6 @@ private:
 
 // The display of plain text out: a teletype's for a terminal that can only
 // print, whole pages (PlainDisplay) for a pipe or a file.
-std::unique_ptr<Display> text_display(TeletypeDisplay::Sink sink, const Charset* charset, bool teletype);
+std::unique_ptr<Display> text_display(TeletypeDisplay::Sink sink, const Charset& charset, bool teletype);
 
 }  // namespace velorim

@@ -269,8 +269,8 @@ Step parse_utf8(std::string_view bytes, bool expired) {
 Step parse_key(std::string_view bytes, bool expired, const KeyDecoderOptions& options) {
     const std::uint8_t first = byte_at(bytes, 0);
     if (first == ESC) return parse_escape(bytes, expired, options);
-    if (first >= 0x80 && options.charset && !options.charset->utf8()) {
-        const std::optional<std::uint8_t> code = options.charset->typed(first);
+    if (first >= 0x80 && !options.charset.utf8()) {
+        const std::optional<std::uint8_t> code = options.charset.typed(first);
         return {1, code ? KeyStroke{*code, 0} : UNKNOWN_KEY};
     }
     if (first >= 0x80) return parse_utf8(bytes, expired);

@@ -39,9 +39,9 @@ inline constexpr std::uint8_t DEFAULT_ERASE = 127;
 struct KeyDecoderOptions {
     std::uint8_t erase = DEFAULT_ERASE;  // the terminal's erase character (termios VERASE)
     bool plain_input = false;            // bytes from a pipe or a file, not a terminal
-    // The character set typed characters come in, none for UTF-8; it outlives
-    // the decoder. In an 8-bit set each byte from 80h up is one character.
-    const Charset* charset = nullptr;
+    // The character set typed characters come in: UTF-8, or an 8-bit set, in
+    // which each byte from 80h up is one character.
+    Charset charset{};
 };
 
 class KeyDecoder {

@@ -17,12 +17,12 @@ namespace velorim::painting {
 namespace {
 
 // Appends a code's glyph at `out`, which has room for it; the end of it.
-char* put_glyph(char* out, std::uint8_t code, const Charset* charset) {
+char* put_glyph(char* out, std::uint8_t code, const Charset& charset) {
     if (is_ascii(code)) {
         *out = static_cast<char>(code);
         return out + 1;
     }
-    const std::string_view glyph = glyph_in(charset, code);
+    const std::string_view glyph = charset.glyph(code);
     return std::copy(glyph.begin(), glyph.end(), out);
 }
 
@@ -97,7 +97,7 @@ constexpr int LINE_FEEDS_BELOW = 5;
 // The search for the cheapest move from a pen's cursor to a cell of its row.
 class MoveSearch {
 public:
-    MoveSearch(const TextScreen::Row& row, const Charset* charset, int row_number, int column)
+    MoveSearch(const TextScreen::Row& row, const Charset& charset, int row_number, int column)
         : row_(row), charset_(charset), row_number_(row_number), column_(column) {}
 
     Move best(int from_row, int from_column) {
@@ -126,7 +126,7 @@ private:
         std::size_t cost = 0;
         for (int c = from; c <= to && cost <= limit; ++c) {
             const std::uint8_t code = shown_code(row_[c - 1].code);
-            cost += is_ascii(code) ? 1 : glyph_in(charset_, code).size();
+            cost += is_ascii(code) ? 1 : charset_.glyph(code).size();
         }
         return cost;
     }
@@ -179,7 +179,7 @@ private:
     }
 
     const TextScreen::Row& row_;
-    const Charset* charset_;
+    const Charset& charset_;
     int row_number_;
     int column_;
     Move best_;
@@ -248,8 +248,9 @@ int clamp_to(int value, int limit) { return std::clamp(value, 1, std::max(1, lim
 
 }  // namespace
 
-PaintTarget paint_target(TerminalSize size, TerminalCapabilities caps) {
-    return PaintTarget{std::min(size.rows, SCREEN_ROWS), std::min(size.columns, SCREEN_COLUMNS), size, caps};
+PaintTarget paint_target(TerminalSize size, TerminalCapabilities caps, const Charset& charset) {
+    return PaintTarget{std::min(size.rows, SCREEN_ROWS), std::min(size.columns, SCREEN_COLUMNS), size, caps,
+                       charset};
 }
 
 void append_cursor_position(std::string& out, int row, int column) {
@@ -275,7 +276,7 @@ void Painter::erase_display() {
 }
 
 void Painter::move_to(Pen& pen, int column) {
-    const Move move = MoveSearch(screen_->row(pen.row), target_->caps.charset, pen.row, column)
+    const Move move = MoveSearch(screen_->row(pen.row), target_->charset, pen.row, column)
                           .best(pen.cursor_row, pen.cursor_column);
     append_vertical(bytes_, move, pen.row, column);
     append_horizontal(bytes_, move, column);
@@ -293,7 +294,7 @@ void Painter::rewrite(Pen& pen, int from, int to) {
     const TextScreen::Row& want = screen_->row(pen.row);
     for (int c = from; c <= to; ++c) {
         const std::uint8_t code = shown_code(want[c - 1].code);
-        end = put_glyph(end, code, target_->caps.charset);
+        end = put_glyph(end, code, target_->charset);
         pen.glyphs[c - 1] = code;
     }
     bytes_.append(text.data(), end);

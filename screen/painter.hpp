@@ -53,9 +53,10 @@ struct PaintTarget {
     int columns;  // columns of the screen that the terminal shows
     TerminalSize size;
     TerminalCapabilities caps;
+    Charset charset;  // the terminal's character set
 };
 
-PaintTarget paint_target(TerminalSize size, TerminalCapabilities caps);
+PaintTarget paint_target(TerminalSize size, TerminalCapabilities caps, const Charset& charset);
 
 // Code 0 and the space both show as a blank cell.
 constexpr bool shows_blank(std::uint8_t code) { return shown_code(code) == BLANK; }
@@ -63,15 +64,10 @@ constexpr bool shows_blank(std::uint8_t code) { return shown_code(code) == BLANK
 // Codes 20h to 7Eh are their ASCII characters.
 constexpr bool is_ascii(std::uint8_t code) { return code >= 0x20 && code < 0x7F; }
 
-// A glyph in the terminal's character set: UTF-8 when there is none. ASCII is
-// the same in every set.
-inline std::string_view glyph_in(const Charset* charset, std::uint8_t code) {
-    return charset != nullptr ? charset->glyph(code) : glyph_utf8(code);
-}
-
-// The bytes of a code's glyph in the terminal's character set.
-inline std::size_t glyph_size(std::uint8_t code, const Charset* charset) {
-    return is_ascii(code) ? 1 : glyph_in(charset, code).size();
+// The bytes of a code's glyph in the terminal's character set. ASCII is the
+// same in every set.
+inline std::size_t glyph_size(std::uint8_t code, const Charset& charset) {
+    return is_ascii(code) ? 1 : charset.glyph(code).size();
 }
 
 void append_cursor_position(std::string& out, int row, int column);

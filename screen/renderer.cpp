@@ -148,7 +148,7 @@ public:
             if (painting::is_ascii(code)) {
                 bytes += code != BLANK ? 1 : 0;
             } else if (code != 0) {
-                bytes += painting::glyph_size(code, target_.caps.charset);
+                bytes += painting::glyph_size(code, target_.charset);
             }
         }
         return bytes;
@@ -360,7 +360,8 @@ void FrameSearch::erase_below_rows() {
 
 class Renderer::State {
 public:
-    State(TerminalSize size, TerminalCapabilities caps) : target_(painting::paint_target(sane(size), caps)) {
+    State(TerminalSize size, TerminalCapabilities caps, const Charset& charset)
+        : target_(painting::paint_target(sane(size), caps, charset)) {
         out_.reserve(FRAME_BYTES);
         plain_.bytes.reserve(FRAME_BYTES);
         for (Candidate& c : trials_) c.bytes.reserve(FRAME_BYTES);
@@ -383,7 +384,7 @@ public:
     }
     void note_cursor_hidden() { cursor_shown_ = false; }
     void resize(TerminalSize size) {
-        target_ = painting::paint_target(sane(size), target_.caps);
+        target_ = painting::paint_target(sane(size), target_.caps, target_.charset);
         invalidate();
     }
 
@@ -498,8 +499,8 @@ void Renderer::State::append_end_position(const TextScreen& screen) {
     if (contents_known_) shadow_ = moved;
 }
 
-Renderer::Renderer(TerminalSize size, TerminalCapabilities caps)
-    : state_(std::make_unique<State>(size, caps)) {}
+Renderer::Renderer(TerminalSize size, TerminalCapabilities caps, const Charset& charset)
+    : state_(std::make_unique<State>(size, caps, charset)) {}
 Renderer::~Renderer() = default;
 Renderer::Renderer(Renderer&&) noexcept = default;
 Renderer& Renderer::operator=(Renderer&&) noexcept = default;

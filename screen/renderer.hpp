@@ -32,13 +32,13 @@ namespace velorim {
 struct TerminalCapabilities {
     bool repeat = false;     // REP (CSI n b) is known to work
     bool scroll_up = false;  // SU (CSI n S) is known to work (the Linux console lacks it)
-    // The terminal's character set, none for UTF-8; it outlives the renderer.
-    const Charset* charset = nullptr;
 };
 
 class Renderer {
 public:
-    explicit Renderer(TerminalSize size = {}, TerminalCapabilities caps = {});
+    // The glyphs go out in charset.
+    explicit Renderer(TerminalSize size = {}, TerminalCapabilities caps = {},
+                      const Charset& charset = Charset());
     ~Renderer();
     Renderer(Renderer&&) noexcept;
     Renderer& operator=(Renderer&&) noexcept;

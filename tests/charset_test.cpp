@@ -51,7 +51,7 @@ TEST_P(EightBitSet, WritesOnlyPrintableBytesAndReadsTypedOnes) {
     EXPECT_EQ(set->glyph(0xAB), std::string(1, GetParam().one_half));
     EXPECT_EQ(set->glyph(0x01), "?") << "the set has no smiling face";
 
-    KeyDecoder decoder(KeyDecoderOptions{127, false, &*set});
+    KeyDecoder decoder(KeyDecoderOptions{127, false, *set});
     decoder.push(std::string(1, GetParam().typed_byte) +
                  "\x9b"
                  "6n");

@@ -533,7 +533,7 @@ TEST(RendererBytes, GlyphsInAnEightBitSet) {
     bytes[0x82] = 0xE9;  // é
     bytes[0xBC] = 0x9D;  // ╝ at a C1 control's byte: never written
     const Charset latin = Charset::eight_bit(bytes);
-    Renderer renderer(TerminalSize{25, 80}, TerminalCapabilities{true, false, &latin});
+    Renderer renderer(TerminalSize{25, 80}, TerminalCapabilities{true, false}, latin);
     renderer.note_cursor_hidden();
     TextScreen screen;
     screen.write_text(

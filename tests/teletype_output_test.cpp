@@ -111,7 +111,7 @@ TEST(TeletypeCharset, PrintsInTheCharsetGiven) {
     bytes[0x82] = 0xE9;
     const Charset latin = Charset::eight_bit(bytes);
     std::string printed;
-    TeletypeDisplay display([&](std::string_view out) { printed += out; }, &latin);
+    TeletypeDisplay display([&](std::string_view out) { printed += out; }, latin);
     TextScreen screen;
     screen.write_text(
         "ann\x82"

@@ -117,10 +117,10 @@ Charset ascii_only() {
 
 // The set of a codeset that is not UTF-8 (nor ASCII, taken as UTF-8): ASCII
 // alone when iconv cannot convert to it, or when it is not known at all.
-std::optional<Charset> charset_not_utf8(std::string_view codeset) {
-    if (!codeset.empty() && taken_as_utf8(codeset)) return std::nullopt;
-    std::optional<Charset> charset = codeset.empty() ? std::nullopt : charset_of_codeset(codeset);
-    return charset ? charset : ascii_only();
+Charset charset_not_utf8(std::string_view codeset) {
+    if (!codeset.empty() && taken_as_utf8(codeset)) return Charset();
+    const std::optional<Charset> charset = codeset.empty() ? std::nullopt : charset_of_codeset(codeset);
+    return charset ? *charset : ascii_only();
 }
 
 }  // namespace
@@ -128,12 +128,12 @@ std::optional<Charset> charset_not_utf8(std::string_view codeset) {
 // A locale that cannot be loaded (not installed on this host, the usual case
 // after ssh from one that has it) still names the terminal's codeset, and an
 // old-style name without one (de_DE) names a legacy 8-bit set.
-std::optional<Charset> locale_charset() {
+Charset locale_charset() {
     const std::string_view name = named_locale();
-    if (named_as_utf8(name)) return std::nullopt;
+    if (named_as_utf8(name)) return Charset();
     const char* const current = std::setlocale(LC_CTYPE, nullptr);
     const std::string previous = current != nullptr ? current : "C";
-    std::optional<Charset> charset;
+    Charset charset;
     if (std::setlocale(LC_CTYPE, "") != nullptr) {
         charset = charset_not_utf8(::nl_langinfo(CODESET));
     } else {

@@ -18,10 +18,11 @@ namespace velorim {
 // UTF-8, ASCII and codesets iconv cannot convert to.
 std::optional<Charset> charset_of_codeset(std::string_view codeset);
 
-// The codeset of LC_CTYPE as the environment sets it (LC_ALL, LC_CTYPE,
-// LANG), read from the locale's name when the locale cannot be loaded; ASCII
-// alone for a set other than UTF-8 that iconv cannot convert to or that no
-// name says. The program's own locale is left as it was.
-std::optional<Charset> locale_charset();
+// The set of LC_CTYPE's codeset as the environment sets it (LC_ALL,
+// LC_CTYPE, LANG), read from the locale's name when the locale cannot be
+// loaded: UTF-8 for UTF-8, ASCII, C and POSIX; ASCII alone for a set other
+// than UTF-8 that iconv cannot convert to or that no name says. The
+// program's own locale is left as it was.
+Charset locale_charset();
 
 }  // namespace velorim

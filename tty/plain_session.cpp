@@ -5,7 +5,7 @@
 
 namespace velorim {
 
-PlainSession::PlainSession(int input_fd, int output_fd, const Charset* charset, bool teletype)
+PlainSession::PlainSession(int input_fd, int output_fd, const Charset& charset, bool teletype)
     : keys_(input_fd, KeyDecoderOptions{DEFAULT_ERASE, true, charset}),
       charset_(charset),
       text_(text_display(

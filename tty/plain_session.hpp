@@ -20,9 +20,10 @@ namespace velorim {
 
 class PlainSession final : public Session {
 public:
-    // The text goes out in charset (none: UTF-8), as a teletype prints it
-    // when standard output is a terminal that can only print (TERM=dumb).
-    PlainSession(int input_fd, int output_fd, const Charset* charset = nullptr, bool teletype = false);
+    // The keys are read and the text written in charset, the text as a
+    // teletype prints it when standard output is a terminal that can only
+    // print (TERM=dumb).
+    PlainSession(int input_fd, int output_fd, const Charset& charset = Charset(), bool teletype = false);
     PlainSession(const PlainSession&) = delete;
     PlainSession& operator=(const PlainSession&) = delete;
 
@@ -41,7 +42,7 @@ public:
 
 private:
     KeyReader keys_;
-    const Charset* charset_;
+    Charset charset_;
     std::unique_ptr<Display> text_;
     bool lost_ = false;
     int write_error_ = 0;

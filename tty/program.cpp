@@ -40,15 +40,13 @@ Surroundings look_around() {
     return Surroundings{::isatty(INPUT_FD) == 1, output_tty && !dumb, output_tty && dumb};
 }
 
-TerminalCapabilities capabilities_from_environment(const Charset* charset) {
-    TerminalCapabilities capabilities = known_capabilities(TerminalIdentity{
-        term_name(), std::getenv("XTERM_VERSION") != nullptr, std::getenv("TMUX") != nullptr});
-    capabilities.charset = charset;
-    return capabilities;
+TerminalCapabilities capabilities_from_environment() {
+    return known_capabilities(TerminalIdentity{term_name(), std::getenv("XTERM_VERSION") != nullptr,
+                                               std::getenv("TMUX") != nullptr});
 }
 
-// Read and written in charset, the locale's 8-bit set, if it has one.
-int run_session(const ProgramBody& body, const Charset* charset) {
+// Read and written in charset, the locale's.
+int run_session(const ProgramBody& body, const Charset& charset) {
     const Surroundings around = look_around();
     if (!around.keyboard && !around.screen) {
         PlainSession session(INPUT_FD, OUTPUT_FD, charset, around.teletype);
@@ -56,17 +54,14 @@ int run_session(const ProgramBody& body, const Charset* charset) {
     }
     TerminalSession session(TerminalSetup{INPUT_FD, OUTPUT_FD, around.keyboard, around.screen,
                                           wants_keypad_application(term_name())},
-                            capabilities_from_environment(charset), around.teletype);
+                            capabilities_from_environment(), charset, around.teletype);
     return run_in_session(session, body);
 }
 
 }  // namespace
 
 int run_on_console(const ProgramBody& body) {
-    return status_or_fault([&body] {
-        const std::optional<Charset> eight_bit = locale_charset();
-        return run_session(body, eight_bit ? &*eight_bit : nullptr);
-    });
+    return status_or_fault([&body] { return run_session(body, locale_charset()); });
 }
 
 }  // namespace velorim

@@ -366,8 +366,8 @@ bool write_all_without_sigpipe(int fd, std::string_view bytes) {
     return written;
 }
 
-void say_on_standard_error(std::string_view line, const Charset* charset) {
-    say(StandardStream::error, charset != nullptr ? in_charset(line, *charset) : std::string(line));
+void say_on_standard_error(std::string_view line, const Charset& charset) {
+    say(StandardStream::error, in_charset(line, charset));
 }
 
 Terminal::Terminal(TerminalSetup setup) : setup_(setup) {

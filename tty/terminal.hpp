@@ -76,9 +76,8 @@ bool write_all_to(int fd, std::string_view bytes);
 // reader that has gone away is an error (EPIPE in errno), never a death by
 // SIGPIPE, whatever SIGPIPE's disposition.
 bool write_all_without_sigpipe(int fd, std::string_view bytes);
-// Says a line (UTF-8) on standard error in the locale's 8-bit set when there
-// is one (charset), else as it is.
-void say_on_standard_error(std::string_view line, const Charset* charset = nullptr);
+// Says a line (UTF-8) on standard error in charset, the locale's.
+void say_on_standard_error(std::string_view line, const Charset& charset);
 
 // The bytes sent when the terminal is taken and when it is given back, with
 // or without the keypad's application mode.

@@ -18,17 +18,18 @@ TerminalCapabilities known_capabilities(const TerminalIdentity& identity) {
     return TerminalCapabilities{repeat, scroll_up};
 }
 
-TerminalSession::TerminalSession(TerminalSetup setup, TerminalCapabilities capabilities, bool teletype)
+TerminalSession::TerminalSession(TerminalSetup setup, TerminalCapabilities capabilities,
+                                 const Charset& charset, bool teletype)
     : terminal_(setup),
-      keys_(setup.input_fd, KeyDecoderOptions{terminal_.erase_char(), !setup.raw_input, capabilities.charset},
+      keys_(setup.input_fd, KeyDecoderOptions{terminal_.erase_char(), !setup.raw_input, charset},
             terminal_.typed_before_start()),
-      charset_(capabilities.charset) {
+      charset_(charset) {
     if (setup.drive_screen) {
-        renderer_.emplace(terminal_.size(), capabilities);
+        renderer_.emplace(terminal_.size(), capabilities, charset);
         renderer_->note_cursor_hidden();  // by the terminal's setup
     } else {
-        plain_ = text_display([this](std::string_view bytes) { terminal_.write_all(bytes); },
-                              capabilities.charset, teletype);
+        plain_ =
+            text_display([this](std::string_view bytes) { terminal_.write_all(bytes); }, charset, teletype);
     }
 }
 

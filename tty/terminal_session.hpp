@@ -44,12 +44,12 @@ class TerminalSession final : public Session {
 public:
     // Takes the tty: setup.raw_input when the keys come from it,
     // setup.drive_screen when the screen is drawn on it.
-    // The keys are read and the text written in capabilities.charset. When
-    // the screen is not drawn, the text goes out as a teletype prints it if
-    // teletype is set (standard output a terminal that can only print), as
-    // whole pages if not.
+    // The keys are read and the text written in charset. When the screen is
+    // not drawn, the text goes out as a teletype prints it if teletype is set
+    // (standard output a terminal that can only print), as whole pages if
+    // not.
     explicit TerminalSession(TerminalSetup setup, TerminalCapabilities capabilities = {},
-                             bool teletype = false);
+                             const Charset& charset = Charset(), bool teletype = false);
     TerminalSession(const TerminalSession&) = delete;
     TerminalSession& operator=(const TerminalSession&) = delete;
 
@@ -76,7 +76,7 @@ private:
 
     Terminal terminal_;
     KeyReader keys_;
-    const Charset* charset_;
+    Charset charset_;
     std::optional<Renderer> renderer_;  // drawing on the tty
     std::unique_ptr<Display> plain_;    // or plain text out
 };
