@@ -14,11 +14,14 @@
 //    the sequences (a console that takes the mode but prints the sequences,
 //    as Wine's does, counts as one without it);
 //  - the screen's cells, written with WriteConsoleOutputW into the console's
-//    window, elsewhere;
+//    window, elsewhere; the rest of the window blank;
 //  - with standard output redirected, the plain text of each screen, as on
 //    every platform.
 // The cursor is shown and hidden through SetConsoleCursorInfo in both console
 // paths (some consoles ignore the sequence for it).
+//
+// In a console made for the program alone (waits_before_closing), the end
+// waits for a key before the window closes with the program.
 //
 // Given back on every way out, as found: the input and output modes and the
 // cursor's size and visibility; at the end the cursor stands after the last
@@ -50,6 +53,7 @@
 #include "console/plain_output.hpp"
 #include "keys/key_decoder.hpp"
 #include "screen/renderer.hpp"
+#include "win/window_closing.hpp"
 
 namespace velorim::win {
 
@@ -72,6 +76,10 @@ public:
 
     Drawing drawing() const { return drawing_; }
 
+    // The end of a window made for the program alone: waits for a key, the
+    // console's title saying so.
+    void hold_window_open();
+
     // From the control handler's thread: true when the event was dealt with.
     bool handle_control_event(DWORD event);
 
@@ -80,6 +88,7 @@ private:
     void take_output();
     bool virtual_terminal_acts();
     void give_back() const;
+    ConsoleCompany company() const;
     [[noreturn]] void end_now() const;
 
     void read_console_events();
@@ -89,6 +98,7 @@ private:
     void flush();
     void draw(const TextScreen& screen);
     void draw_cells(const TextScreen& screen);
+    void blank_window(const SMALL_RECT& shown);
     void place_cursor(const TextScreen& screen);
     void show_cursor(bool visible);
     void write_sequences(std::string_view bytes);
@@ -111,6 +121,7 @@ private:
     // The cells path: what the console's window shows, by row.
     std::array<std::array<wchar_t, SCREEN_COLUMNS>, SCREEN_ROWS> shown_cells_{};
     bool cells_known_ = false;
+    std::optional<SMALL_RECT> drawn_window_;  // the window as last drawn, none before the first draw
     std::vector<CHAR_INFO> row_cells_;
     std::optional<bool> cursor_shown_;
 
