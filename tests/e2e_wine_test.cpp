@@ -352,6 +352,16 @@ TEST(WineOwnWords, VersionOnTheConsole) {
     EXPECT_EQ(rows_shown(session), std::vector<std::string>{"velorim " VELORIM_EXPECTED_VERSION});
 }
 
+// The rows shown, as one text: a line longer than the screen wraps.
+std::string text_shown(PtySession& session) {
+    std::string text;
+    for (const std::string& row : rows_shown(session)) text += row;
+    return text;
+}
+
+const std::string OUTPUT_LOST_TO_A_FULL_DISK =
+    "velorim : \u00E9criture impossible sur la sortie standard (plus de place sur le disque)";
+
 // The usage that cannot be written: the error line on the console, with its
 // accents, and the status of a lost output.
 TEST(WineOwnWords, AnErrorLineOnTheConsole) {
@@ -361,9 +371,7 @@ TEST(WineOwnWords, AnErrorLineOnTheConsole) {
     const std::optional<ProcessEnd> end = session.wait_for_end();
     ASSERT_TRUE(end.has_value());
     EXPECT_EQ(end->status, 74);
-    EXPECT_EQ(
-        rows_shown(session),
-        std::vector<std::string>{"velorim : l'\u00E9criture sur la sortie standard a \u00E9chou\u00E9"});
+    EXPECT_EQ(text_shown(session), OUTPUT_LOST_TO_A_FULL_DISK);
 }
 
 // ---------------------------------------------------------------------------
@@ -587,6 +595,26 @@ TEST(WinePlainOutput, ThatCannotBeWrittenEndsWithStatus74) {
     const std::string keys = "printf ' 1999\\r12\\r25\\r2\\r' | ";
     EXPECT_EQ(run_piped(keys + NATIVE_PROGRAM + " > /dev/full").status, 74);
     EXPECT_EQ(run_piped(keys + WINDOWS_COMMAND + " > /dev/full").status, 74);
+}
+
+// And both say why on standard error, in the same words: into a pipe as
+// UTF-8, on the console in its own letters.
+TEST(WinePlainOutput, ThatCannotBeWrittenIsSaidAsOnPosix) {
+    const std::string keys = "printf ' 1999\\r12\\r25\\r2\\r' | ";
+    const PipedRun native = run_piped(keys + NATIVE_PROGRAM + " 2>&1 > /dev/full");
+    const PipedRun windows = run_piped(keys + WINDOWS_COMMAND + " 2>&1 > /dev/full");
+    EXPECT_EQ(native.output, OUTPUT_LOST_TO_A_FULL_DISK + "\n");
+    EXPECT_EQ(windows.output, native.output);
+    EXPECT_EQ(windows.status, 74);
+
+    PtyOptions options = under_wine();
+    options.piped_input = " 1999\r12\r25\r2\r";
+    options.output_file = "/dev/full";
+    PtySession session(WINE_RUN, options);
+    const std::optional<ProcessEnd> end = session.wait_for_end();
+    ASSERT_TRUE(end.has_value());
+    EXPECT_EQ(end->status, 74);
+    EXPECT_EQ(text_shown(session), OUTPUT_LOST_TO_A_FULL_DISK);
 }
 
 INSTANTIATE_TEST_SUITE_P(Sessions, WinePlainText, ::testing::ValuesIn(PIPED_KEYS), CaseName{});

@@ -12,6 +12,7 @@
 
 #include "console/program.hpp"
 #include "screen/utf16.hpp"
+#include "win/system_error.hpp"
 
 namespace velorim {
 namespace {
@@ -48,9 +49,16 @@ bool write_bytes(HANDLE file, std::string_view bytes) {
 bool say(StandardStream stream, std::string_view utf8) {
     const HANDLE handle =
         GetStdHandle(stream == StandardStream::output ? STD_OUTPUT_HANDLE : STD_ERROR_HANDLE);
-    if (handle == nullptr || handle == INVALID_HANDLE_VALUE) return false;
+    if (handle == nullptr || handle == INVALID_HANDLE_VALUE) {
+        errno = EBADF;
+        return false;
+    }
     DWORD mode = 0;
-    return GetConsoleMode(handle, &mode) != FALSE ? write_console(handle, utf8) : write_bytes(handle, utf8);
+    const bool written =
+        GetConsoleMode(handle, &mode) != FALSE ? write_console(handle, utf8) : write_bytes(handle, utf8);
+    // Why, as C's streams would say it.
+    if (!written) errno = win::errno_of(GetLastError());
+    return written;
 }
 
 }  // namespace velorim

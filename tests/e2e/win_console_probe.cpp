@@ -18,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "console/pacer.hpp"
 #include "win/console_session.hpp"
 #include "win/window_closing.hpp"
 
@@ -62,11 +63,12 @@ ConsoleState console_state() {
 // back. What follows is reached only if the program ran on.
 int interrupted(std::ofstream& report) {
     velorim::win::ConsoleSession session;
+    velorim::Pacer pacer(session);
     velorim::TextScreen screen;
     screen.clear_screen();
     screen.write_text("INTERRUPTED BY THE PROBE");
-    session.update(screen);
-    session.finish(screen);
+    pacer.update(screen);
+    pacer.finish(screen);
     report << "screen shown\n" << std::flush;
     GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0);
     Sleep(3000);
@@ -87,11 +89,12 @@ int held_open(std::ofstream& report) {
     const HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
     SetConsoleTitleW(L"probe");
     velorim::win::ConsoleSession session;
+    velorim::Pacer pacer(session);
     velorim::TextScreen screen;
     screen.clear_screen();
     screen.write_text("HELD OPEN BY THE PROBE");
-    session.update(screen);
-    session.finish(screen);
+    pacer.update(screen);
+    pacer.finish(screen);
     const INPUT_RECORD ahead = key(true, 1, 'A', 0x1E, L'a', 0);
     DWORD written = 0;
     WriteConsoleInputW(input, &ahead, 1, &written);
@@ -120,6 +123,7 @@ int main(int argc, char** argv) {
     const ConsoleState found = console_state();
     {
         velorim::win::ConsoleSession session;
+        velorim::Pacer pacer(session);
         const ConsoleState taken = console_state();
         report << "drawing " << (session.drawing() == velorim::win::Drawing::cells ? "cells" : "other")
                << "\n";
@@ -132,7 +136,7 @@ int main(int argc, char** argv) {
         velorim::TextScreen screen;
         screen.clear_screen();
         screen.write_text("SHOWN BY THE PROBE");
-        session.update(screen);
+        pacer.update(screen);
 
         const std::vector<INPUT_RECORD> records{
             key(true, 3, 'A', 0x1E, L'a', 0),
@@ -148,7 +152,7 @@ int main(int argc, char** argv) {
                            &written);
         GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0);
         for (int i = 0; i < 7; ++i) {
-            const std::optional<velorim::KeyStroke> key = session.next_key();
+            const std::optional<velorim::KeyStroke> key = pacer.next_key();
             if (!key) break;
             report << "key " << int{key->code} << " " << int{key->scan} << "\n" << std::flush;
         }
