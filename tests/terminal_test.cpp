@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <ostream>
 #include <regex>
 #include <stdexcept>
 #include <string>
@@ -21,7 +22,7 @@
 #include "support/case_name.hpp"
 #include "tty/key_reader.hpp"
 
-namespace velorim {
+namespace velorim::testing {
 namespace {
 
 constexpr TerminalSetup keys_and_screen(int fd) { return TerminalSetup{fd, fd, true, true}; }
@@ -212,6 +213,9 @@ struct SizeCase {
     int expected_columns;
 };
 
+// Named by their values, not their bytes, which differ between CPUs.
+void PrintTo(const SizeCase& c, std::ostream* out) { *out << c.rows << " x " << c.columns; }
+
 class SizeFromTheTerminal : public TerminalOnPty, public ::testing::WithParamInterface<SizeCase> {};
 
 TEST_P(SizeFromTheTerminal, IsReadFromTheTerminal) {
@@ -232,6 +236,8 @@ struct FlaggedSignal {
     int signal_number;
     unsigned event;
 };
+
+void PrintTo(const FlaggedSignal& c, std::ostream* out) { *out << "signal " << c.signal_number; }
 
 class FlaggedSignals : public TerminalOnPty, public ::testing::WithParamInterface<FlaggedSignal> {};
 
@@ -282,4 +288,4 @@ TEST_F(TerminalOnPty, IsTakenByOneObjectAtATime) {
 }
 
 }  // namespace
-}  // namespace velorim
+}  // namespace velorim::testing
