@@ -38,7 +38,7 @@ const char* reason_for(int error) {
         case EPIPE:
             return "plus personne ne la lit";
         case ENOSPC:
-            return "plus de place sur le disque";
+            return "disque plein";  // the line stays within 80 columns
         case EFBIG:
             return "fichier trop grand";
         case EIO:

@@ -15,12 +15,10 @@
 
 namespace velorim {
 
-// What came during a wait besides input (a bit each).
-enum SessionEvent : unsigned {
-    EVENT_RESIZED = 1u << 0,    // the window has a new size
-    EVENT_STOP = 1u << 1,       // the program is to stop for a while (SIGTSTP, SIGTTIN, SIGTTOU)
-    EVENT_CONTINUED = 1u << 2,  // the program goes on after a stop it did not carry out itself (SIGCONT)
-};
+// What came during a wait besides input, a bit each.
+inline constexpr unsigned EVENT_RESIZED = 1u << 0;    // the window has a new size
+inline constexpr unsigned EVENT_STOP = 1u << 1;       // to stop for a while (SIGTSTP, SIGTTIN, SIGTTOU)
+inline constexpr unsigned EVENT_CONTINUED = 1u << 2;  // going on after a stop not carried out here (SIGCONT)
 
 class Session {
 public:
@@ -31,7 +29,7 @@ public:
     // No key will ever come again: the input ended, the line hung up.
     virtual bool keys_ended() const = 0;
     // Waits until input or an event comes and reads what came; the events
-    // (SessionEvent bits).
+    // (EVENT_ bits).
     virtual unsigned wait_and_read() = 0;
 
     // Every screen the console makes, as it makes it: for an output that

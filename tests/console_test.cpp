@@ -5,10 +5,8 @@
 
 #include "support/scripted_console.hpp"
 
-namespace velorim {
+namespace velorim::testing {
 namespace {
-
-using testing::ScriptedConsole;
 
 TEST(Console, StartHidesTheCursorAndLeavesItAtTheTopLeft) {
     ScriptedConsole sc;
@@ -60,4 +58,4 @@ TEST(Console, TheScreenBeforeAClearIsShownBeforeItIsBlanked) {
 }
 
 }  // namespace
-}  // namespace velorim
+}  // namespace velorim::testing

@@ -352,7 +352,7 @@ TEST(WineOwnWords, VersionOnTheConsole) {
     EXPECT_EQ(rows_shown(session), std::vector<std::string>{"velorim " VELORIM_EXPECTED_VERSION});
 }
 
-// The rows shown, as one text: a line longer than the screen wraps.
+// The rows shown, as one text: a line longer than a row would wrap.
 std::string text_shown(PtySession& session) {
     std::string text;
     for (const std::string& row : rows_shown(session)) text += row;
@@ -360,7 +360,7 @@ std::string text_shown(PtySession& session) {
 }
 
 const std::string OUTPUT_LOST_TO_A_FULL_DISK =
-    "velorim : \u00E9criture impossible sur la sortie standard (plus de place sur le disque)";
+    "velorim : \u00E9criture impossible sur la sortie standard (disque plein)";
 
 // The usage that cannot be written: the error line on the console, with its
 // accents, and the status of a lost output.

@@ -18,7 +18,7 @@
 #include "console/program.hpp"
 #include "support/scripted_console.hpp"
 
-namespace velorim {
+namespace velorim::testing {
 namespace {
 
 using Log = std::vector<std::string>;
@@ -33,10 +33,10 @@ struct Read {
 std::string rows_of(const TextScreen& screen) {
     std::string text;
     int last = SCREEN_ROWS;
-    while (last > 0 && testing::row_text(screen, last).empty()) --last;
+    while (last > 0 && row_text(screen, last).empty()) --last;
     for (int row = 1; row <= last; ++row) {
         if (row > 1) text += '/';
-        text += testing::row_text(screen, row);
+        text += row_text(screen, row);
     }
     return text;
 }
@@ -302,4 +302,4 @@ INSTANTIATE_TEST_SUITE_P(RunInSession, Ends, ::testing::ValuesIn(END_CASES),
                          [](const auto& test) { return std::string(test.param.name); });
 
 }  // namespace
-}  // namespace velorim
+}  // namespace velorim::testing

@@ -111,7 +111,7 @@ public:
     // The signal mask to wait for keys under: SIGWINCH, SIGCONT and the stop
     // signals come through only there.
     const sigset_t* wait_mask() const { return &wait_mask_; }
-    // The events that signals raised since the last call (SessionEvent bits:
+    // The events that signals raised since the last call (the EVENT_ bits:
     // SIGWINCH; SIGTSTP, SIGTTIN or SIGTTOU from outside; SIGCONT).
     unsigned take_events();
 

@@ -11,7 +11,6 @@
 #include "keys/console_key_event.hpp"
 #include "screen/cp437.hpp"
 #include "screen/utf16.hpp"
-#include "win/system_error.hpp"
 
 namespace velorim::win {
 namespace {
@@ -56,6 +55,21 @@ INPUT_RECORD key_press_record(WORD virtual_key, WORD scan, wchar_t character, DW
 }
 
 }  // namespace
+
+int errno_of(DWORD error) {
+    switch (error) {
+        case ERROR_BROKEN_PIPE:
+        case ERROR_NO_DATA:
+            return EPIPE;
+        case ERROR_DISK_FULL:
+        case ERROR_HANDLE_DISK_FULL:
+            return ENOSPC;
+        case ERROR_INVALID_HANDLE:
+            return EBADF;
+        default:
+            return EIO;
+    }
+}
 
 ConsoleSession::ConsoleSession()
     : input_(GetStdHandle(STD_INPUT_HANDLE)),

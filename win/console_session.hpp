@@ -59,6 +59,10 @@
 
 namespace velorim::win {
 
+// The errno that the line of a lost output names for a failed write's
+// GetLastError.
+int errno_of(DWORD error);
+
 enum class Drawing : std::uint8_t { virtual_terminal, cells, plain };
 
 class ConsoleSession final : public Session {

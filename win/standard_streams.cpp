@@ -8,11 +8,12 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <string>
 
 #include "console/program.hpp"
 #include "screen/utf16.hpp"
-#include "win/system_error.hpp"
+#include "win/console_session.hpp"
 
 namespace velorim {
 namespace {
@@ -56,8 +57,7 @@ bool say(StandardStream stream, std::string_view utf8) {
     DWORD mode = 0;
     const bool written =
         GetConsoleMode(handle, &mode) != FALSE ? write_console(handle, utf8) : write_bytes(handle, utf8);
-    // Why, as C's streams would say it.
-    if (!written) errno = win::errno_of(GetLastError());
+    if (!written) errno = win::errno_of(GetLastError());  // for the line that says why
     return written;
 }
 
