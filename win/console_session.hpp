@@ -57,7 +57,7 @@
 #include "screen/renderer.hpp"
 #include "win/window_closing.hpp"
 
-namespace velorim::win {
+namespace velorim {
 
 // The errno that the line of a lost output names for a failed write's
 // GetLastError.
@@ -143,4 +143,4 @@ private:
     int write_error_ = 0;
 };
 
-}  // namespace velorim::win
+}  // namespace velorim

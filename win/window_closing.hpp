@@ -12,7 +12,7 @@
 
 #include <cstddef>
 
-namespace velorim::win {
+namespace velorim {
 
 struct ConsoleCompany {
     // How many processes the console has attached, this one among them.
@@ -30,4 +30,4 @@ bool waits_before_closing(const ConsoleCompany& company);
 inline constexpr wchar_t WAITING_TITLE[] =
     L"velorim \u2014 appuyez sur une touche pour fermer la fen\u00EAtre";
 
-}  // namespace velorim::win
+}  // namespace velorim
