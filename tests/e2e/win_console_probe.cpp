@@ -88,7 +88,7 @@ bool title_is(const wchar_t* expected) {
 int held_open(std::ofstream& report) {
     const HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
     SetConsoleTitleW(L"probe");
-    velorim::win::ConsoleSession session;
+    velorim::ConsoleSession session;
     velorim::Pacer pacer(session);
     velorim::TextScreen screen;
     screen.clear_screen();
@@ -100,7 +100,7 @@ int held_open(std::ofstream& report) {
     WriteConsoleInputW(input, &ahead, 1, &written);
     std::thread typist([&] {
         Sleep(1000);
-        report << "waiting, title " << (title_is(velorim::win::WAITING_TITLE) ? "says so" : "other") << "\n"
+        report << "waiting, title " << (title_is(velorim::WAITING_TITLE) ? "says so" : "other") << "\n"
                << std::flush;
         const std::vector<INPUT_RECORD> later{key(true, 1, VK_SHIFT, 0x2A, 0, SHIFT_PRESSED),
                                               key(true, 1, 'Q', 0x10, L'q', 0)};
