@@ -362,16 +362,20 @@ std::string text_shown(PtySession& session) {
 const std::string OUTPUT_LOST_TO_A_FULL_DISK =
     "velorim : \u00E9criture impossible sur la sortie standard (disque plein)";
 
-// The usage that cannot be written: the error line on the console, with its
-// accents, and the status of a lost output.
-TEST(WineOwnWords, AnErrorLineOnTheConsole) {
-    PtyOptions options = under_wine_with({"--help"});
+// Standard output a full device, standard error the console: the status of
+// a lost output, and its line on the console with its accents.
+void expect_output_lost_said_on_the_console(PtyOptions options) {
     options.output_file = "/dev/full";
     PtySession session(WINE_RUN, options);
     const std::optional<ProcessEnd> end = session.wait_for_end();
     ASSERT_TRUE(end.has_value());
     EXPECT_EQ(end->status, 74);
     EXPECT_EQ(text_shown(session), OUTPUT_LOST_TO_A_FULL_DISK);
+}
+
+// The usage that cannot be written.
+TEST(WineOwnWords, AnErrorLineOnTheConsole) {
+    expect_output_lost_said_on_the_console(under_wine_with({"--help"}));
 }
 
 // ---------------------------------------------------------------------------
@@ -609,12 +613,7 @@ TEST(WinePlainOutput, ThatCannotBeWrittenIsSaidAsOnPosix) {
 
     PtyOptions options = under_wine();
     options.piped_input = " 1999\r12\r25\r2\r";
-    options.output_file = "/dev/full";
-    PtySession session(WINE_RUN, options);
-    const std::optional<ProcessEnd> end = session.wait_for_end();
-    ASSERT_TRUE(end.has_value());
-    EXPECT_EQ(end->status, 74);
-    EXPECT_EQ(text_shown(session), OUTPUT_LOST_TO_A_FULL_DISK);
+    expect_output_lost_said_on_the_console(options);
 }
 
 INSTANTIATE_TEST_SUITE_P(Sessions, WinePlainText, ::testing::ValuesIn(PIPED_KEYS), CaseName{});
