@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "console/pacer.hpp"
 #include "win/console_session.hpp"
 
 namespace {
@@ -56,12 +57,13 @@ ConsoleState console_state() {
 // Keys from a pipe: the control event ends the program, the console given
 // back. What follows is reached only if the program ran on.
 int interrupted(std::ofstream& report) {
-    velorim::win::ConsoleSession session;
+    velorim::ConsoleSession session;
+    velorim::Pacer pacer(session);
     velorim::TextScreen screen;
     screen.clear_screen();
     screen.write_text("INTERRUPTED BY THE PROBE");
-    session.update(screen);
-    session.finish(screen);
+    pacer.update(screen);
+    pacer.finish(screen);
     report << "screen shown\n" << std::flush;
     GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0);
     Sleep(3000);
@@ -75,10 +77,10 @@ int main(int argc, char** argv) {
     if (argc == 3) return std::string_view(argv[2]) == "interrupted" ? interrupted(report) : 2;
     const ConsoleState found = console_state();
     {
-        velorim::win::ConsoleSession session;
+        velorim::ConsoleSession session;
+        velorim::Pacer pacer(session);
         const ConsoleState taken = console_state();
-        report << "drawing " << (session.drawing() == velorim::win::Drawing::cells ? "cells" : "other")
-               << "\n";
+        report << "drawing " << (session.drawing() == velorim::Drawing::cells ? "cells" : "other") << "\n";
         report << "processed input " << ((taken.input_mode & ENABLE_PROCESSED_INPUT) != 0 ? "on" : "off")
                << "\n";
         report << "cursor " << (taken.cursor.bVisible != FALSE ? "shown" : "hidden") << "\n";
@@ -88,7 +90,7 @@ int main(int argc, char** argv) {
         velorim::TextScreen screen;
         screen.clear_screen();
         screen.write_text("SHOWN BY THE PROBE");
-        session.update(screen);
+        pacer.update(screen);
 
         const std::vector<INPUT_RECORD> records{
             key(true, 3, 'A', 0x1E, L'a', 0),
@@ -104,7 +106,7 @@ int main(int argc, char** argv) {
                            &written);
         GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0);
         for (int i = 0; i < 7; ++i) {
-            const std::optional<velorim::KeyStroke> key = session.next_key();
+            const std::optional<velorim::KeyStroke> key = pacer.next_key();
             if (!key) break;
             report << "key " << int{key->code} << " " << int{key->scan} << "\n" << std::flush;
         }
