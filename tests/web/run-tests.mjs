@@ -290,7 +290,7 @@ test('forced colours keep the cursor visible; no blinking under reduced motion; 
 });
 
 // Lighthouse's performance is a timing of this machine, said and kept for
-// the README (build/web/lighthouse.json), not a pass or a fail; the other
+// doc/web.md (build/web/lighthouse.json), not a pass or a fail; the other
 // categories are the page's own and must be 1.
 describe('Lighthouse 12, on the served page', () => {
   const kept = {};
