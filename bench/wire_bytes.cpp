@@ -3,7 +3,7 @@
 // the reference session, key by key, beside ncurses drawing the very same
 // screens and a lower bound for them.
 //
-//   wire_bytes VELORIM SESSION [--syscalls STRACE | --callgrind VALGRIND | --per-screen]
+//   wire_bytes VELORIM SESSION [--syscalls STRACE | --callgrind VALGRIND [PEER] | --per-screen]
 //
 // After each key the benchmark waits until the program is settled (it has
 // read the key and waits for the next one), takes every byte it wrote and the
@@ -13,14 +13,18 @@
 // system calls it makes for each key are counted. With --callgrind it runs
 // under valgrind's callgrind, which writes its counts each time the program
 // enters read(): the instructions from exec to the first read (the start, the
-// banner drawn) and those of each key (from the read that takes it to the
-// read that takes the next), by kind of key. With --per-screen the
+// banner drawn) and those of each key between two reads (from the read that
+// takes it to the read that takes the next), by kind of key, the mean and the
+// worst key beside it; the last key's run to the exit is shown apart. With
+// PEER (bench/banner_peer.c) the start is compared with that minimal C
+// program's, run the same way with the same first frame. With --per-screen the
 // bytes of each screen are listed too, and the worst screens without REP are
 // shown byte for byte beside ncurses' (WIRE_BYTES_SCREENS="0 21" shows those
 // screens instead).
 #include <sys/resource.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <map>
@@ -278,7 +282,30 @@ long long dump_instructions(const std::string& path) {
     throw std::runtime_error("no totals in " + path);
 }
 
-int instructions_report(const Session& s, const std::string& out_prefix) {
+// The minimal C program's start on the same pseudo-terminal, under
+// callgrind: from exec to its first read, having set raw mode and written
+// the bytes velorim wrote before its first read.
+long long peer_start(const std::string& valgrind, const std::string& peer, const std::string& first_frame) {
+    const std::string out = "/tmp/wire_bytes_peer." + std::to_string(::getpid());
+    {
+        PtyProgram program({valgrind, "-q", "--tool=callgrind", "--dump-before=read",
+                            "--callgrind-out-file=" + out, peer, first_frame});
+        // It waits in read(), not in ppoll: its frame come whole is the sign.
+        std::string shown;
+        for (int tries = 0; shown.size() < first_frame.size() && tries < 100; ++tries)
+            shown += program.read_some(std::chrono::milliseconds(100));
+        if (shown != first_frame) throw std::runtime_error("the minimal C program wrote other bytes");
+        program.type(" ");
+        program.drain_to_end();
+        program.wait_end();
+    }
+    const long long count = dump_instructions(out + ".1");
+    std::remove((out + ".1").c_str());
+    std::remove(out.c_str());
+    return count;
+}
+
+int instructions_report(const Session& s, const std::string& out_prefix, long long& start) {
     // Dump 1 ends at the first read; dump k + 1 at the read after key k; the
     // last key's count is in the dump written at the exit.
     // WIRE_BYTES_KEEP keeps the dumps, for callgrind_annotate.
@@ -302,26 +329,36 @@ int instructions_report(const Session& s, const std::string& out_prefix) {
     struct Tally {
         std::size_t keys = 0;
         long long total = 0, most = 0;
+        std::size_t worst = 0;  // the key that took most
     };
+    // Every key but the last is counted from the read that takes it to the
+    // read of the next; the last one runs to the exit.
     std::map<std::string, Tally> tallies;
     Tally all;
+    const std::size_t last = counts.size() - 1;
     for (std::size_t i = 1; i < counts.size(); ++i) {
         if (std::getenv("WIRE_BYTES_EACH"))
             std::printf("%zu %s %lld\n", i, escaped(s.keys[i]).c_str(), counts[i]);
+        if (i == last) break;
         for (Tally* t : {&tallies[i == 1 ? "banner key" : key_kind(s.keys[i])], &all}) {
             ++t->keys;
             t->total += counts[i];
+            if (counts[i] > t->most) t->worst = i;
             t->most = std::max(t->most, counts[i]);
         }
     }
-    std::printf("instructions (callgrind), %zu keys:\n", all.keys);
+    std::printf("instructions (callgrind), %zu keys:\n", counts.size() - 1);
+    start = counts[0];
     std::printf("  start, from exec to the first read (banner drawn): %lld\n", counts[0]);
-    const auto line = [](const char* kind, const Tally& t) {
-        std::printf("  %-10s %3zu keys: %8.0f per key on average, at most %lld\n", kind, t.keys,
-                    static_cast<double>(t.total) / static_cast<double>(t.keys), t.most);
+    const auto line = [&](const char* kind, const Tally& t) {
+        std::printf("  %-10s %3zu keys: %8.0f per key on average, at most %lld (key %zu, %s)\n", kind, t.keys,
+                    static_cast<double>(t.total) / static_cast<double>(t.keys), t.most, t.worst,
+                    escaped(s.keys[t.worst]).c_str());
     };
     line("every key", all);
     for (const auto& [kind, t] : tallies) line(kind.c_str(), t);
+    std::printf("  the last key, %s, from its read to the exit: %lld\n", escaped(s.keys[last]).c_str(),
+                counts[last]);
     return 0;
 }
 
@@ -331,20 +368,30 @@ int instructions_report(const Session& s, const std::string& out_prefix) {
 int main(int argc, char** argv) {
     using namespace velorim::bench;
     const bool per_screen = argc == 4 && std::string_view(argv[3]) == "--per-screen";
-    if (argc != 3 && argc != 5 && !per_screen) {
-        std::fprintf(
-            stderr,
-            "usage: wire_bytes VELORIM SESSION [--syscalls STRACE | --callgrind VALGRIND | --per-screen]\n");
+    const bool with_peer = argc == 6 && std::string_view(argv[3]) == "--callgrind";
+    if (argc != 3 && argc != 5 && !per_screen && !with_peer) {
+        std::fprintf(stderr,
+                     "usage: wire_bytes VELORIM SESSION [--syscalls STRACE | --callgrind VALGRIND [PEER] | "
+                     "--per-screen]\n");
         return 2;
     }
     try {
         const std::vector<std::string> keys = read_session(argv[2]);
-        if (argc == 5 && std::string_view(argv[3]) == "--callgrind") {
+        if ((argc == 5 || argc == 6) && std::string_view(argv[3]) == "--callgrind") {
             const std::string out = "/tmp/wire_bytes_callgrind." + std::to_string(::getpid());
             const Session s = run_velorim({argv[4], "-q", "--tool=callgrind", "--dump-before=read",
                                            "--callgrind-out-file=" + out, argv[1]},
                                           keys, false);
-            return instructions_report(s, out);
+            long long start = 0;
+            const int status = instructions_report(s, out, start);
+            if (argc == 6) {
+                const long long peer = peer_start(argv[4], argv[5], s.bytes[0]);
+                std::printf(
+                    "  minimal C program (bench/banner_peer.c), raw mode and the same %zu bytes, from exec "
+                    "to its first read: %lld; velorim's start / its = %.3f\n",
+                    s.bytes[0].size(), peer, static_cast<double>(start) / static_cast<double>(peer));
+            }
+            return status;
         }
         if (argc == 5) {
             const std::string log = "/tmp/wire_bytes_strace." + std::to_string(::getpid());

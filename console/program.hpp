@@ -6,7 +6,9 @@
 // program again after each end and never returns).
 #pragma once
 
+#include <cstdint>
 #include <functional>
+#include <string_view>
 
 #include "console/console.hpp"
 
@@ -18,5 +20,14 @@ namespace velorim {
 // EXIT_SOFTWARE_FAULT after any other exception, once the terminal is given
 // back and a short message is on standard error.
 int run_on_console(const std::function<void(Console&)>& body);
+
+enum class StandardStream : std::uint8_t { output, error };
+
+// The program's own words (the usage, the version, an error line), UTF-8
+// text, written whole to standard output or standard error so that its
+// reader sees them right: as the bytes themselves into a pipe or a file, and
+// on a Windows console as the console's own text (win/). False when they
+// could not all be written.
+bool say(StandardStream stream, std::string_view utf8);
 
 }  // namespace velorim

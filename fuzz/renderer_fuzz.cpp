@@ -59,7 +59,7 @@ public:
     }
 
     void render(const TextScreen& screen) { feed(renderer_.render(screen), true); }
-    void render_last(const TextScreen& screen) { feed(renderer_.render_last(screen), true); }
+    void final_frame(const TextScreen& screen) { feed(renderer_.final_frame(screen), true); }
     void end_position(const TextScreen& screen) { feed(renderer_.end_position(screen), false); }
     void resize(TerminalSize size) {
         size_ = size;
@@ -164,8 +164,9 @@ void check_renderer(Bytes bytes) {
         terminal.render(screen);
         terminal.check_shows(screen, true);
     }
-    // The end: the last frame leaves the cursor's visibility to the restore.
-    terminal.render_last(screen);
+    // The end: the last frame leaves the cursor's visibility to the restore,
+    // and the cursor where the screen has it; placing it again moves nothing.
+    terminal.final_frame(screen);
     terminal.check_shows(screen, false);
     terminal.end_position(screen);
     terminal.check_shows(screen, false);

@@ -20,9 +20,7 @@
 // no code ever reaches the terminal as a control function.
 #pragma once
 
-#include <array>
-#include <cstdint>
-#include <optional>
+#include <memory>
 #include <string>
 
 #include "screen/charset.hpp"
@@ -38,25 +36,15 @@ struct TerminalCapabilities {
     const Charset* charset = nullptr;
 };
 
-// What the terminal shows, as far as the renderer knows it. Cursor row or
-// column 0 means unknown.
-struct TerminalShadow {
-    std::array<std::array<std::uint8_t, SCREEN_COLUMNS>, SCREEN_ROWS> glyphs{};
-    int cursor_row = 0;
-    int cursor_column = 0;
-};
-
-// Whether a frame states the cursor's visibility (DECTCEM) when it changes,
-// or leaves it as it is (the last frame, before the terminal's restore shows
-// the cursor).
-enum class CursorVisibility { stated, left_alone };
-
 class Renderer {
 public:
     explicit Renderer(TerminalSize size = {}, TerminalCapabilities caps = {});
+    ~Renderer();
+    Renderer(Renderer&&) noexcept;
+    Renderer& operator=(Renderer&&) noexcept;
 
     // The bytes that bring the terminal from its shadow to the screen. The
-    // bytes returned by render, render_last and end_position are held by the
+    // bytes returned by render, end_position and final_frame are held by the
     // renderer until its next call.
     //
     // The work follows what the screen logged since the last render: the
@@ -64,45 +52,25 @@ public:
     // that change the whole display (scroll first, erase first) tried
     // against the plain diff.
     const std::string& render(const TextScreen& screen);
-    // The bytes of the last frame, sent just before the terminal is given
-    // back: the cursor's visibility is left alone, as the restore shows it.
-    const std::string& render_last(const TextScreen& screen);
     // The bytes that put the terminal cursor on the screen's cursor cell
     // (clamped to the terminal), for the end of the program.
     const std::string& end_position(const TextScreen& screen);
-    // render_last, then end_position, in one: what goes out before the
-    // terminal is given back at the end.
+    // What goes out before the terminal is given back at the end: the last
+    // frame, which leaves the cursor's visibility alone (the restore shows
+    // it), and the end position.
     const std::string& final_frame(const TextScreen& screen);
     // The terminal contents are unknown: the next render redraws everything.
     void invalidate();
     // Notes that the terminal's cursor is hidden (the terminal's setup hid it).
-    void note_cursor_hidden() { cursor_shown_ = false; }
+    void note_cursor_hidden();
     // The terminal has a new size: the next render redraws what fits.
     void resize(TerminalSize size);
 
-    // One way of bringing the terminal up to date: the shadow it leaves and
-    // its bytes. Two are kept, sized once, so that no frame allocates.
-    struct Candidate {
-        TerminalShadow shadow;
-        std::string bytes;
-        int rank = 0;  // among ways of equal length, the lowest rank is kept
-    };
-
 private:
-    void full_redraw_prefix();
-    const std::string& draw(const TextScreen& screen, CursorVisibility visibility);
-    void append_end_position(const TextScreen& screen);
-
-    TerminalSize size_;
-    TerminalCapabilities caps_;
-    TerminalShadow shadow_;
-    bool contents_known_ = false;
-    std::optional<bool> cursor_shown_;
-    std::uint64_t scrolls_seen_ = 0;
-    std::uint64_t clears_seen_ = 0;
-    std::uint64_t changes_seen_ = 0;  // the screen's change count at the last render
-    std::string out_;
-    std::array<Candidate, 2> candidates_;
+    // The shadow of the terminal, what was seen of the screen, and the
+    // buffers of the search, sized once so that no frame allocates.
+    class State;
+    std::unique_ptr<State> state_;
 };
 
 }  // namespace velorim

@@ -15,10 +15,15 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <optional>
+#include <sstream>
+#include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "support/case_name.hpp"
@@ -197,18 +202,40 @@ TEST(WineOneSideRedirected, KeysFromTheConsoleScreensToAPipe) {
 // console's modes and cursor while it runs and after it, and the screen drawn
 // again after a change of the window's size.
 
+// The file the probe writes its report into, removed at the end.
+class ProbeReport {
+public:
+    ProbeReport() {
+        const int fd = ::mkstemp(path_);
+        if (fd < 0) throw std::runtime_error("no report file");
+        ::close(fd);
+    }
+    ~ProbeReport() { ::unlink(path_); }
+    ProbeReport(const ProbeReport&) = delete;
+    ProbeReport& operator=(const ProbeReport&) = delete;
+
+    // The probe's command line, under Wine.
+    std::vector<std::string> arguments(const std::vector<std::string>& more = {}) const {
+        std::vector<std::string> all{WINE_PREFIX, VELORIM_WINDOWS_PROBE, std::string("Z:") + path_};
+        all.insert(all.end(), more.begin(), more.end());
+        return all;
+    }
+    std::string lines() const {
+        std::ifstream in(path_);
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
+
+private:
+    char path_[32] = "/tmp/velorim-probe-XXXXXX";
+};
+
 TEST(WineConsoleSession, ReadsTheConsolesEventsAndGivesItBack) {
-    char report[] = "/tmp/velorim-probe-XXXXXX";
-    const int fd = ::mkstemp(report);
-    ASSERT_GE(fd, 0);
-    ::close(fd);
+    const ProbeReport report;
     PtyOptions options;
-    options.arguments = {WINE_PREFIX, VELORIM_WINDOWS_PROBE, std::string("Z:") + report};
+    options.arguments = report.arguments();
     PtySession session(WINE_RUN, options);
     const std::optional<ProcessEnd> end = session.wait_for_end();
-    std::ifstream in(report);
-    const std::string lines((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    ::unlink(report);
+    const std::string lines = report.lines();
     ASSERT_TRUE(end.has_value()) << lines;
     EXPECT_EQ(end->status, 0);
     // Cells, since Wine's console prints the sequences of the VT mode. A
@@ -232,6 +259,206 @@ TEST(WineConsoleSession, ReadsTheConsolesEventsAndGivesItBack) {
         ++shown;
     EXPECT_EQ(shown, 2U) << ::testing::PrintToString(session.output());
     EXPECT_EQ(trimmed(session.row(1)), text);
+}
+
+// Keys from a pipe, the screen on the console: Ctrl+C ends the program, as
+// the system would, once the console is given back; it never runs on with
+// the console's modes given back.
+TEST(WineConsoleSession, EndsOnCtrlCWhenTheKeysComeFromAPipe) {
+    const ProbeReport report;
+    PtyOptions options;
+    options.arguments = report.arguments({"interrupted"});
+    options.piped_input = "";
+    PtySession session(WINE_RUN, options);
+    const std::optional<ProcessEnd> end = session.wait_for_end();
+    ASSERT_TRUE(end.has_value()) << report.lines();
+    EXPECT_EQ(report.lines(), "screen shown\n");
+    // STATUS_CONTROL_C_EXIT, of which a POSIX parent sees the low byte.
+    EXPECT_TRUE(end->exited);
+    EXPECT_EQ(end->status, 0xC000013A & 0xFF);
+    EXPECT_EQ(trimmed(session.row(1)), "INTERRUPTED BY THE PROBE");
+    session.wait_until([&] { return modes_given_back(session); });
+    expect_same_modes(session.modes(), session.modes_at_start());
+}
+
+// ---------------------------------------------------------------------------
+// The program's own words on the console: as the console's text, whatever
+// its code page (Wine's is 437), so the accents show as accents.
+
+PtyOptions under_wine_with(std::vector<std::string> arguments) {
+    PtyOptions options = under_wine();
+    options.arguments.insert(options.arguments.end(), arguments.begin(), arguments.end());
+    return options;
+}
+
+// The rows the program left, trimmed, up to the last that is not blank.
+std::vector<std::string> rows_shown(PtySession& session, int count = ROWS) {
+    std::vector<std::string> rows;
+    for (int r = 1; r <= count; ++r) rows.push_back(trimmed(session.row(r)));
+    while (!rows.empty() && rows.back().empty()) rows.pop_back();
+    return rows;
+}
+
+bool shows_row(const std::vector<std::string>& rows, std::string_view row) {
+    return std::find(rows.begin(), rows.end(), row) != rows.end();
+}
+
+TEST(WineOwnWords, HelpOnTheConsoleIsTheWindowsUsageInItsOwnLetters) {
+    PtyOptions options = under_wine_with({"--help"});
+    options.rows = 50;  // the usage is longer than 25 rows
+    PtySession session(WINE_RUN, options);
+    const std::optional<ProcessEnd> end = session.wait_for_end();
+    ASSERT_TRUE(end.has_value());
+    EXPECT_EQ(end->status, 0);
+    const std::vector<std::string> rows = rows_shown(session, options.rows);
+    EXPECT_TRUE(shows_row(rows, "  Entr\u00E9e                 termine la saisie"))
+        << ::testing::PrintToString(rows);
+    EXPECT_TRUE(shows_row(rows, "  \u00C9chap                  efface toute la saisie"));
+    EXPECT_TRUE(shows_row(rows, "\u00C9tat de sortie :"));
+    EXPECT_EQ(session.output().find("\u00C3"), std::string::npos) << "UTF-8 read as code page 437";
+    EXPECT_EQ(session.output().find("man 6"), std::string::npos);
+    EXPECT_EQ(session.output().find("signal"), std::string::npos);
+}
+
+// Through a pipe the words are the UTF-8 bytes themselves.
+TEST(WineOwnWords, HelpThroughAPipeIsUtf8) {
+    const PipedRun run = run_piped(WINDOWS_COMMAND + " --help < /dev/null");
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.output.rfind("Usage : velorim.exe [--help | --version]\n", 0), 0U) << run.output;
+    EXPECT_NE(run.output.find("\n\u00C9tat de sortie :\n"), std::string::npos);
+    EXPECT_EQ(run.output.find('\r'), std::string::npos);
+}
+
+TEST(WineOwnWords, VersionOnTheConsole) {
+    PtySession session(WINE_RUN, under_wine_with({"--version"}));
+    const std::optional<ProcessEnd> end = session.wait_for_end();
+    ASSERT_TRUE(end.has_value());
+    EXPECT_EQ(end->status, 0);
+    EXPECT_EQ(rows_shown(session), std::vector<std::string>{"velorim " VELORIM_EXPECTED_VERSION});
+}
+
+// The usage that cannot be written: the error line on the console, with its
+// accents, and the status of a lost output.
+TEST(WineOwnWords, AnErrorLineOnTheConsole) {
+    PtyOptions options = under_wine_with({"--help"});
+    options.output_file = "/dev/full";
+    PtySession session(WINE_RUN, options);
+    const std::optional<ProcessEnd> end = session.wait_for_end();
+    ASSERT_TRUE(end.has_value());
+    EXPECT_EQ(end->status, 74);
+    EXPECT_EQ(
+        rows_shown(session),
+        std::vector<std::string>{"velorim : l'\u00E9criture sur la sortie standard a \u00E9chou\u00E9"});
+}
+
+// ---------------------------------------------------------------------------
+// README.txt's examples, as written, in Wine's cmd, in a folder that holds
+// velorim.exe and the key file that the README's PowerShell line makes.
+
+const std::string README_PROMPT = "    C:\\velorim> ";
+const std::string README_POWERSHELL_PROMPT = "    PS C:\\velorim> ";
+
+std::vector<std::string> readme_lines() {
+    std::ifstream in(VELORIM_WINDOWS_README);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+// What follows the prompt on each example line that starts with it.
+std::vector<std::string> examples_after(const std::string& prompt) {
+    std::vector<std::string> commands;
+    for (const std::string& line : readme_lines())
+        if (line.starts_with(prompt)) commands.push_back(line.substr(prompt.size()));
+    return commands;
+}
+
+// The file that `Set-Content touches.txt VALUES` writes: each value ("" for
+// an empty one) on a line of its own, each line ended by CR LF.
+std::string key_file_of(const std::string& set_content) {
+    const std::string start = "Set-Content touches.txt ";
+    if (!set_content.starts_with(start)) throw std::invalid_argument(set_content);
+    std::string file;
+    std::istringstream values(set_content.substr(start.size()));
+    for (std::string value; std::getline(values, value, ',');) {
+        value.erase(0, value.find_first_not_of(' '));
+        if (value == "\"\"") value.clear();
+        file += value + "\r\n";
+    }
+    return file;
+}
+
+class ReadmeFolder {
+public:
+    ReadmeFolder() {
+        if (::mkdtemp(path_) == nullptr) throw std::runtime_error("no folder");
+        std::ifstream exe(VELORIM_WINDOWS_PROGRAM, std::ios::binary);
+        std::ofstream(file("velorim.exe"), std::ios::binary) << exe.rdbuf();
+        const std::vector<std::string> makers = examples_after(README_POWERSHELL_PROMPT + "Set-Content");
+        if (makers.size() != 1) throw std::runtime_error("README.txt makes no key file");
+        std::ofstream(file("touches.txt"), std::ios::binary) << key_file_of("Set-Content" + makers.front());
+    }
+    ~ReadmeFolder() { std::filesystem::remove_all(path_); }
+    ReadmeFolder(const ReadmeFolder&) = delete;
+    ReadmeFolder& operator=(const ReadmeFolder&) = delete;
+
+    std::string file(const std::string& name) const { return std::string(path_) + "/" + name; }
+    // The command as cmd runs it in this folder.
+    std::vector<std::string> in_cmd(const std::string& command) const {
+        std::string windows_path = "Z:" + std::string(path_);
+        std::replace(windows_path.begin(), windows_path.end(), '/', '\\');
+        return {WINE_PREFIX, "cmd", "/c", "cd /d " + windows_path + " && " + command};
+    }
+    std::string read(const std::string& name) const {
+        std::ifstream in(file(name), std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
+
+private:
+    char path_[32] = "/tmp/velorim-readme-XXXXXX";
+};
+
+// The examples that write the screens into ecrans.txt: cmd's own, and the
+// one that PowerShell hands to cmd. Each file holds the native program's bytes
+// for the same keys, and the answer.
+TEST(WineReadme, ExamplesIntoAFileWriteTheNativeBytes) {
+    std::vector<std::string> commands;
+    for (const std::string& command : examples_after(README_PROMPT))
+        if (command.find("> ecrans.txt") != std::string::npos) commands.push_back(command);
+    for (const std::string& command : examples_after(README_POWERSHELL_PROMPT + "cmd /c \""))
+        commands.push_back(command.substr(0, command.rfind('"')));
+    ASSERT_EQ(commands.size(), 2U);
+    for (const std::string& command : commands) {
+        const ReadmeFolder folder;
+        const PipedRun native = run_piped(NATIVE_PROGRAM + " < " + folder.file("touches.txt"));
+        ASSERT_FALSE(native.output.empty());
+        PtyOptions options;
+        options.arguments = folder.in_cmd(command);
+        PtySession session(WINE_RUN, options);
+        const std::optional<ProcessEnd> end = session.wait_for_end();
+        ASSERT_TRUE(end.has_value()) << command;
+        EXPECT_EQ(end->status, 0) << command;
+        EXPECT_EQ(folder.read("ecrans.txt"), native.output) << command;
+        std::vector<std::string> answer = accepted_case().screen;
+        while (!answer.empty() && answer.back().empty()) answer.pop_back();
+        EXPECT_EQ(last_screen(folder.read("ecrans.txt")), answer) << command;
+    }
+}
+
+// The example that shows the screen on the console: the case's last screen.
+TEST(WineReadme, ExampleOnTheConsoleShowsTheAnswer) {
+    std::vector<std::string> commands;
+    for (const std::string& command : examples_after(README_PROMPT))
+        if (command.find('>') == std::string::npos) commands.push_back(command);
+    ASSERT_EQ(commands.size(), 1U);
+    const ReadmeFolder folder;
+    PtyOptions options;
+    options.arguments = folder.in_cmd(commands.front());
+    PtySession session(WINE_RUN, options);
+    const std::optional<ProcessEnd> end = session.wait_for_end();
+    ASSERT_TRUE(end.has_value());
+    EXPECT_EQ(end->status, 0);
+    expect_rows(session, expected_rows(accepted_case()));
 }
 
 // ---------------------------------------------------------------------------

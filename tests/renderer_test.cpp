@@ -458,6 +458,17 @@ const BytesCase BYTES_CASES[] = {
          s.print_text("x");
      },
      "\x1b[Hx\x1b[J"},
+    // The plain diff loses on row 1 already (two glyphs, too few for EL, cost
+    // more than erasing the display); erasing from the cursor on is shorter.
+    {"ClearErasesFromTheCursorWhereThePlainDiffLosesOnItsRow",
+     [](TextScreen& s) {
+         std::string row(40, ' ');
+         row.front() = 'a';
+         row.back() = 'b';
+         s.write_text(row);
+         s.end_line();
+     },
+     [](TextScreen& s) { s.clear_screen(); }, "\x1bM\x1b[J"},
     {"LastColumnThenAbsoluteMove",
      [](TextScreen& s) {
          shown(s);
@@ -502,7 +513,7 @@ TEST(RendererBytes, CursorModeLeftToSetupAndRestore) {
     EXPECT_EQ(renderer.render(screen), "\x1b[m\x1b[r\x1b[2Ja");
     screen.set_cursor_visible(true);
     screen.write_text("b");
-    EXPECT_EQ(renderer.render_last(screen), "b");
+    EXPECT_EQ(renderer.final_frame(screen), "b");
     EXPECT_EQ(renderer.render(screen), "\x1b[?25h");
 }
 

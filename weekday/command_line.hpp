@@ -17,8 +17,12 @@ enum class CommandLineRequest { DIALOGUE, HELP, VERSION };
 // decides; without one the dialogue runs.
 CommandLineRequest read_command_line(std::span<const char* const> arguments);
 
-// The usage, as UTF-8 text ending in a line feed.
+// The usage, as UTF-8 text ending in a line feed: the platform's own
+// (windows_help_text in a Windows build).
 std::string_view help_text();
+
+// The usage of velorim.exe on Windows.
+std::string_view windows_help_text();
 
 // "velorim VERSION" and a line feed, VERSION being the project's version.
 std::string version_text();

@@ -2,7 +2,6 @@
 // The program: answer --help or --version if asked, otherwise take the
 // console, run the dialogue and return its exit status. Every other argument
 // is ignored.
-#include <cstdio>
 #include <span>
 #include <string_view>
 
@@ -15,9 +14,8 @@ namespace {
 // The text on standard output; EXIT_OUTPUT_LOST and a line on standard
 // error when it cannot be written.
 int print(std::string_view text) {
-    const bool written = std::fwrite(text.data(), 1, text.size(), stdout) == text.size();
-    if (std::fflush(stdout) == 0 && written) return 0;
-    std::fputs("velorim : l'écriture sur la sortie standard a échoué\n", stderr);
+    if (velorim::say(velorim::StandardStream::output, text)) return 0;
+    velorim::say(velorim::StandardStream::error, "velorim : l'écriture sur la sortie standard a échoué\n");
     return velorim::EXIT_OUTPUT_LOST;
 }
 

@@ -135,12 +135,9 @@ bool ConsoleSession::handle_control_event(DWORD event) {
     switch (event) {
         case CTRL_C_EVENT:
         case CTRL_BREAK_EVENT: {
-            if (!console_input_) {
-                // No keys from the console: the system ends the program, as
-                // the terminal's interrupt key does without a raw keyboard.
-                give_back();
-                return false;
-            }
+            // No keys from the console: the event ends the program, as the
+            // terminal's interrupt key does without a raw keyboard.
+            if (!console_input_) end_now();
             // The key the event stands for, as the keyboard gives it.
             const INPUT_RECORD key =
                 event == CTRL_C_EVENT
@@ -153,11 +150,20 @@ bool ConsoleSession::handle_control_event(DWORD event) {
         case CTRL_CLOSE_EVENT:
         case CTRL_LOGOFF_EVENT:
         case CTRL_SHUTDOWN_EVENT:
-            give_back();
-            return false;  // the system ends the program
+            end_now();
         default:
             return false;
     }
+}
+
+// The console given back and the program ended at once, with the status the
+// system's own handler gives. Not left to that handler: where it does not
+// end the program (Wine; a process started with Ctrl+C ignored), the program
+// would run on with the console's modes already given back.
+void ConsoleSession::end_now() const {
+    give_back();
+    TerminateProcess(GetCurrentProcess(), STATUS_CONTROL_C_EXIT);
+    ExitProcess(STATUS_CONTROL_C_EXIT);  // not reached
 }
 
 std::optional<KeyStroke> ConsoleSession::next_key() {

@@ -23,11 +23,11 @@
 // Given back on every way out, as found: the input and output modes and the
 // cursor's size and visibility; at the end the cursor stands after the last
 // screen. The console's close, log-off and shut-down events give it back from
-// the control handler's thread before the system ends the program; Ctrl+Break
-// (always a control event) and Ctrl+C (one only if processed input is on
-// again) are put into the input as keys, or, when the keys come from a
-// redirected standard input, end the program as they do by default, the
-// console given back first.
+// the control handler's thread, which then ends the program itself; Ctrl+Break
+// (always a control event; the console has emptied its input before raising
+// it) and Ctrl+C (one only if processed input is on again) are put into the
+// input as keys, or, when the keys come from a redirected standard input, end
+// the program in the same way.
 #pragma once
 
 #ifndef WIN32_LEAN_AND_MEAN
@@ -80,6 +80,7 @@ private:
     void take_output();
     bool virtual_terminal_acts();
     void give_back() const;
+    [[noreturn]] void end_now() const;
 
     void read_console_events();
     void read_plain_bytes();

@@ -5,10 +5,13 @@
 // the window's size, which draws the shown screen again, a code typed as Alt with keypad digits, F11,
 // Ctrl+Left), then a Ctrl+C control event is raised (Wine raises no Ctrl+Break); the keys that the session
 // reads and what it did to the console's modes and cursor go into the report file named on the command line,
-// one line each.
+// one line each. With "interrupted" after the report's name, standard input is
+// a pipe: the session draws a screen, a Ctrl+C control event is raised, and
+// the session must end the program (the report then says nothing more).
 #include <windows.h>
 
 #include <fstream>
+#include <string_view>
 #include <vector>
 
 #include "win/console_session.hpp"
@@ -50,9 +53,26 @@ ConsoleState console_state() {
 
 }  // namespace
 
+// Keys from a pipe: the control event ends the program, the console given
+// back. What follows is reached only if the program ran on.
+int interrupted(std::ofstream& report) {
+    velorim::win::ConsoleSession session;
+    velorim::TextScreen screen;
+    screen.clear_screen();
+    screen.write_text("INTERRUPTED BY THE PROBE");
+    session.update(screen);
+    session.finish(screen);
+    report << "screen shown\n" << std::flush;
+    GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0);
+    Sleep(3000);
+    report << "still running\n" << std::flush;
+    return 0;
+}
+
 int main(int argc, char** argv) {
-    if (argc != 2) return 2;
+    if (argc != 2 && argc != 3) return 2;
     std::ofstream report(argv[1], std::ios::binary);
+    if (argc == 3) return std::string_view(argv[2]) == "interrupted" ? interrupted(report) : 2;
     const ConsoleState found = console_state();
     {
         velorim::win::ConsoleSession session;
