@@ -87,9 +87,9 @@ export function engine_suite(start, { html_name, served, cases }) {
         // script dispatches, so there the program takes each key as it is
         // dispatched, and keys meant to stay unread after the end start it
         // again: those cases are typed ahead in Chromium and Firefox only.
-        const webkit_restarts = ahead && c.left && start.name === 'webkit';
+        const webkit_restarts = ahead && c.left > 0 && start.name === 'webkit';
         test(`${c.name}, ${ahead ? 'typed ahead' : 'typed'}`, {
-          skip: webkit_restarts && 'WebKit runs the program between dispatched events',
+          skip: webkit_restarts ? 'WebKit runs the program between dispatched events' : false,
         }, async () => {
           const tab = await opened();
           if (ahead) await dispatch(tab, c.keys);
