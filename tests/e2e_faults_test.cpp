@@ -142,17 +142,18 @@ bool mid_entry(VelorimRun& run) {
     return run.session.wait_for_row(1, "ann\u00E9e? 19") && run.cursor_at(1, 10);
 }
 
-// ---------------------------------------------------------------------------
-// A fatal signal from outside, mid-entry.
-
-struct FatalSignal {
+// A signal by its name.
+struct NamedSignal {
     const char* name;
     int number;
 };
 
-void PrintTo(const FatalSignal& value, std::ostream* out) { *out << value.name; }
+void PrintTo(const NamedSignal& value, std::ostream* out) { *out << value.name; }
 
-class FatalSignals : public ::testing::TestWithParam<FatalSignal> {};
+// ---------------------------------------------------------------------------
+// A fatal signal from outside, mid-entry.
+
+class FatalSignals : public ::testing::TestWithParam<NamedSignal> {};
 
 TEST_P(FatalSignals, MidEntryGiveTheTerminalBackAndEndAsTheSignalWould) {
     VelorimRun run;
@@ -172,8 +173,8 @@ TEST_P(FatalSignals, MidEntryGiveTheTerminalBackAndEndAsTheSignalWould) {
 }
 
 // Every signal whose default action ends a process, but SIGKILL.
-std::vector<FatalSignal> fatal_signals() {
-    std::vector<FatalSignal> signals{
+std::vector<NamedSignal> fatal_signals() {
+    std::vector<NamedSignal> signals{
         {"sigterm", SIGTERM},   {"sighup", SIGHUP},           {"sigint", SIGINT},
         {"sigquit", SIGQUIT},   {"sigusr1", SIGUSR1},         {"sigusr2", SIGUSR2},
         {"sigalrm", SIGALRM},   {"sigvtalrm", SIGVTALRM},     {"sigprof", SIGPROF},
@@ -342,14 +343,7 @@ INSTANTIATE_TEST_SUITE_P(Velorim, HangUp,
 // the terminal given back while stopped; after SIGCONT the raw modes again
 // and the whole screen drawn anew, the entry going on.
 
-struct StopSignal {
-    const char* name;
-    int number;
-};
-
-void PrintTo(const StopSignal& value, std::ostream* out) { *out << value.name; }
-
-class StopSignals : public ::testing::TestWithParam<StopSignal> {};
+class StopSignals : public ::testing::TestWithParam<NamedSignal> {};
 
 TEST_P(StopSignals, MidEntryGiveTheTerminalBackAndRedrawAfter) {
     VelorimRun run;
@@ -374,8 +368,8 @@ TEST_P(StopSignals, MidEntryGiveTheTerminalBackAndRedrawAfter) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Velorim, StopSignals,
-                         ::testing::Values(StopSignal{"sigtstp", SIGTSTP}, StopSignal{"sigttin", SIGTTIN},
-                                           StopSignal{"sigttou", SIGTTOU}),
+                         ::testing::Values(NamedSignal{"sigtstp", SIGTSTP}, NamedSignal{"sigttin", SIGTTIN},
+                                           NamedSignal{"sigttou", SIGTTOU}),
                          [](const auto& test) { return std::string(test.param.name); });
 
 // A SIGCONT that comes at once after the SIGTSTP, before the program has

@@ -10,6 +10,7 @@
 #include <pty.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -273,6 +274,45 @@ INSTANTIATE_TEST_SUITE_P(Terminal, TypedBeforeTheStart, ::testing::ValuesIn(TYPE
 // except during the reader's waits, with a handler that does nothing, so that
 // a raised signal interrupts the next wait.
 
+// Whether a signal handler's return leaves this thread with another thread's
+// thread-local storage, as qemu-user's i386 emulation does: its threads share
+// one descriptor table, so the TLS entry that a second thread sets replaces
+// this thread's, and the return from a handler reloads %gs from it (this
+// thread then takes itself for the other one; pthread_join answers EDEADLK).
+// Found out in a child process, which ends before its broken thread can do
+// harm.
+thread_local int tls_marker = 0;
+
+[[gnu::noinline]] int read_tls_marker() {
+    __asm__ volatile("" ::: "memory");  // read again after every call, never cached
+    return tls_marker;
+}
+
+bool signal_return_takes_another_threads_storage() {
+    const pid_t child = ::fork();
+    if (child == 0) {
+        struct sigaction action {};
+        action.sa_handler = [](int) {};
+        ::sigaction(SIGUSR2, &action, nullptr);
+        sigset_t unblock;
+        sigemptyset(&unblock);
+        sigaddset(&unblock, SIGUSR2);
+        ::pthread_sigmask(SIG_UNBLOCK, &unblock, nullptr);
+        tls_marker = 1;
+        std::atomic<bool> started{false};
+        std::thread other([&] {
+            started = true;
+            ::pause();
+        });
+        while (!started) std::this_thread::yield();
+        ::raise(SIGUSR2);
+        ::_exit(read_tls_marker() == 1 ? 0 : 1);
+    }
+    int status = 0;
+    if (child < 0 || ::waitpid(child, &status, 0) != child) return false;
+    return WIFEXITED(status) && WEXITSTATUS(status) == 1;
+}
+
 class InterruptedWait : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -341,6 +381,10 @@ TEST_F(InterruptedWait, ASequenceSplitOverTwoReadsIsOneKey) {
 // Signals every few milliseconds do not hold an Esc off: each interrupted
 // wait goes on for the time that was left, not for a new ESC_WAIT.
 TEST_F(InterruptedWait, SignalsDoNotProlongTheEscWait) {
+    if (signal_return_takes_another_threads_storage())
+        GTEST_SKIP() << "a signal handler's return gives this thread another thread's TLS "
+                        "(qemu-user's i386 threads share one descriptor table): with a second "
+                        "thread signalling this one, the test would see the emulator's fault";
     const Pty pty;
     KeyReader reader(pty.slave->get(), KeyDecoderOptions{});
     write_all(pty.master->get(), "\x1b");

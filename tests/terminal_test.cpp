@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <ostream>
 #include <regex>
 #include <stdexcept>
 #include <string>
@@ -212,6 +213,9 @@ struct SizeCase {
     int expected_columns;
 };
 
+// Named by their values, not their bytes, which differ between CPUs.
+void PrintTo(const SizeCase& c, std::ostream* out) { *out << c.rows << " x " << c.columns; }
+
 class SizeFromTheTerminal : public TerminalOnPty, public ::testing::WithParamInterface<SizeCase> {};
 
 TEST_P(SizeFromTheTerminal, IsReadFromTheTerminal) {
@@ -232,6 +236,8 @@ struct FlaggedSignal {
     int signal_number;
     unsigned event;
 };
+
+void PrintTo(const FlaggedSignal& c, std::ostream* out) { *out << "signal " << c.signal_number; }
 
 class FlaggedSignals : public TerminalOnPty, public ::testing::WithParamInterface<FlaggedSignal> {};
 

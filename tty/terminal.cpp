@@ -305,8 +305,8 @@ bool stop_as(int signal_number) {
 bool in_foreground(int fd) {
     if (fd < 0 || !signal_state.handled[SIGTTOU]) return true;
     for (;;) {
-        const pid_t foreground = ::tcgetpgrp(fd);
-        if (foreground < 0 || foreground == ::getpgrp()) return true;
+        const pid_t foreground = ::tcgetpgrp(fd);  // 0: no foreground job, which the system lets through
+        if (foreground <= 0 || foreground == ::getpgrp()) return true;
         if (!stop_as(SIGTTOU)) return false;
     }
 }
