@@ -34,9 +34,12 @@ std::string html_row(const TextScreen& screen, int row) {
     std::string text = "<div>";
     for (int column = 1; column <= SCREEN_COLUMNS; ++column) {
         const std::uint8_t code = shown_code(screen.cell(row, column).code);
-        if (code == '<') text += "&lt;";
-        else if (code == '&') text += "&amp;";
-        else text += glyph_utf8(code);
+        if (code == '<')
+            text += "&lt;";
+        else if (code == '&')
+            text += "&amp;";
+        else
+            text += glyph_utf8(code);
     }
     return text + "</div>\n";
 }
@@ -54,6 +57,7 @@ int main() {
     } catch (const ProgramEnd&) {
         // no key came: the run ends at its first wait
     }
-    for (int row = 1; row <= SCREEN_ROWS; ++row) std::fputs(html_row(session.first_screen(), row).c_str(), stdout);
+    for (int row = 1; row <= SCREEN_ROWS; ++row)
+        std::fputs(html_row(session.first_screen(), row).c_str(), stdout);
     return 0;
 }
