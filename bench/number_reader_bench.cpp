@@ -11,13 +11,14 @@
 #include "number/number_reader.hpp"
 #include "support/decimal_corpus.hpp"
 
+namespace velorim::bench {
 namespace {
 
 constexpr std::size_t CORPUS_SIZE = 4096;
 
 const std::vector<std::string>& entries() {
     static const std::vector<std::string> corpus = [] {
-        velorim::testing::DecimalCorpus source(42);
+        testing::DecimalCorpus source(42);
         std::vector<std::string> texts;
         for (std::size_t i = 0; i < CORPUS_SIZE; ++i) texts.push_back(source.next());
         return texts;
@@ -43,7 +44,7 @@ void parse_number_to_real(benchmark::State& state) {
     for (auto _ : state) {
         for (const std::string& text : texts) {
             std::size_t position = 0;
-            benchmark::DoNotOptimize(velorim::to_real(velorim::parse_number(text, position)));
+            benchmark::DoNotOptimize(to_real(parse_number(text, position)));
         }
     }
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * texts.size()));
@@ -62,5 +63,6 @@ void strtold_then_float(benchmark::State& state) {
 BENCHMARK(strtold_then_float);
 
 }  // namespace
+}  // namespace velorim::bench
 
 BENCHMARK_MAIN();

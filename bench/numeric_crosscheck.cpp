@@ -15,9 +15,8 @@
 #include "support/decimal_corpus.hpp"
 #include "support/x87_reference.hpp"
 
+namespace velorim::bench {
 namespace {
-
-using velorim::Extended;
 
 std::string for_strtof(std::string text) {
     for (char& c : text) {
@@ -32,8 +31,11 @@ bool same_real(const std::optional<float>& a, const std::optional<float>& b) {
 }
 
 }  // namespace
+}  // namespace velorim::bench
 
 int main(int argc, char** argv) {
+    using namespace velorim;
+    using namespace velorim::bench;
 #if VELORIM_HAVE_X87
     if (argc != 3) {
         std::fprintf(stderr, "usage: %s COUNT SEED\n", argv[0]);

@@ -16,11 +16,8 @@
 #include "keys/key_decoder.hpp"
 #include "keys/key_tables.hpp"
 
+namespace velorim::fuzz {
 namespace {
-
-using velorim::KeyDecoder;
-using velorim::KeyDecoderOptions;
-using velorim::KeyStroke;
 
 void check(bool condition) {
     if (!condition) std::abort();
@@ -32,15 +29,15 @@ constexpr std::array<bool, 256> make_extended_scans() {
     std::array<bool, 256> scans{};
     scans[0] = true;
     scans[3] = true;
-    for (const velorim::keys::NamedScans& named : velorim::keys::NAMED_SCANS) {
+    for (const keys::NamedScans& named : keys::NAMED_SCANS) {
         scans[named.plain] = scans[named.shift] = scans[named.ctrl] = scans[named.alt] = true;
     }
-    for (const KeyStroke& key : velorim::keys::ASCII_KEYS) {
-        const KeyStroke alt = velorim::keys::with_alt(key);
+    for (const KeyStroke& key : keys::ASCII_KEYS) {
+        const KeyStroke alt = keys::with_alt(key);
         if (alt.code == 0) scans[alt.scan] = true;
     }
-    for (const velorim::keys::KeypadRow& row : velorim::keys::KEYPAD_KEYS) {
-        const KeyStroke alt = velorim::keys::with_alt(row.key);
+    for (const keys::KeypadRow& row : keys::KEYPAD_KEYS) {
+        const KeyStroke alt = keys::with_alt(row.key);
         if (alt.code == 0) scans[alt.scan] = true;
     }
     return scans;
@@ -54,8 +51,8 @@ constexpr std::array<bool, 256> EXTENDED_SCANS = make_extended_scans();
 bool valid_character_key(const KeyStroke& key) {
     if (key.scan == 0) return true;
     if (key.code >= 0x80) return false;
-    if (velorim::keys::ASCII_KEYS[key.code] == key) return true;
-    for (const velorim::keys::KeypadRow& row : velorim::keys::KEYPAD_KEYS) {
+    if (keys::ASCII_KEYS[key.code] == key) return true;
+    for (const keys::KeypadRow& row : keys::KEYPAD_KEYS) {
         if (row.key == key) return true;
     }
     return false;
@@ -76,8 +73,11 @@ void settle(KeyDecoder& decoder, std::vector<KeyStroke>& keys) {
 }
 
 }  // namespace
+}  // namespace velorim::fuzz
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    using namespace velorim;
+    using namespace velorim::fuzz;
     if (size < 2) return 0;
     const KeyDecoderOptions options{
         .erase = (data[0] & 1) != 0 ? std::uint8_t{0x15} : std::uint8_t{0x7F},

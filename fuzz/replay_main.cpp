@@ -14,6 +14,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size);
 
+namespace velorim::fuzz {
 namespace {
 
 namespace fs = std::filesystem;
@@ -38,8 +39,11 @@ std::vector<fs::path> files_in(const fs::path& folder) {
 }
 
 }  // namespace
+}  // namespace velorim::fuzz
 
 int main(int argc, char** argv) {
+    using namespace velorim::fuzz;
+    namespace fs = std::filesystem;
     if (argc < 2) {
         std::fprintf(stderr, "usage: %s FOLDER...\n", argv[0]);
         return 2;

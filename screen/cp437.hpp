@@ -11,7 +11,9 @@
 
 namespace velorim {
 
-extern const std::array<char32_t, 256> CP437_GLYPHS;
+// Defined constexpr in cp437.cpp. clang-tidy 14, reading the web build,
+// takes this declaration for a dynamic initialization.
+extern const std::array<char32_t, 256> CP437_GLYPHS;  // NOLINT(bugprone-dynamic-static-initializers)
 
 // The UTF-8 bytes of a code's glyph (1 to 3 bytes).
 std::string_view glyph_utf8(std::uint8_t code);

@@ -11,7 +11,7 @@
 #include "keys/key_decoder.hpp"
 #include "tty/locale_charset.hpp"
 
-namespace velorim {
+namespace velorim::testing {
 namespace {
 
 struct SetCase {
@@ -89,4 +89,4 @@ TEST(LocaleCharset, TheDefaultIsUtf8) {
 }
 
 }  // namespace
-}  // namespace velorim
+}  // namespace velorim::testing

@@ -15,7 +15,7 @@
 #include "console/console.hpp"
 #include "support/case_name.hpp"
 
-namespace velorim {
+namespace velorim::testing {
 namespace {
 
 struct Arguments {
@@ -36,17 +36,17 @@ using enum CommandLineRequest;
 
 INSTANTIATE_TEST_SUITE_P(
     Lists, CommandLine,
-    ::testing::Values(Arguments{"none", {"velorim"}, DIALOGUE}, Arguments{"no_name_either", {}, DIALOGUE},
-                      Arguments{"long_help", {"velorim", "--help"}, HELP},
-                      Arguments{"short_help", {"velorim", "-h"}, HELP},
-                      Arguments{"long_version", {"velorim", "--version"}, VERSION},
-                      Arguments{"short_version", {"velorim", "-V"}, VERSION},
+    ::testing::Values(Arguments{"none", {"velorim"}, dialogue}, Arguments{"no_name_either", {}, dialogue},
+                      Arguments{"long_help", {"velorim", "--help"}, help},
+                      Arguments{"short_help", {"velorim", "-h"}, help},
+                      Arguments{"long_version", {"velorim", "--version"}, version},
+                      Arguments{"short_version", {"velorim", "-V"}, version},
                       Arguments{
-                          "others_ignored", {"velorim", "x", "--helpx", "-H", "-v", "help", "--"}, DIALOGUE},
-                      Arguments{"after_ignored_ones", {"velorim", "1999", "-V"}, VERSION},
-                      Arguments{"first_option_decides", {"velorim", "-V", "--help"}, VERSION},
-                      Arguments{"program_name_is_no_option", {"--help"}, DIALOGUE},
-                      Arguments{"null_argument_skipped", {"velorim", nullptr, "-h"}, HELP}),
+                          "others_ignored", {"velorim", "x", "--helpx", "-H", "-v", "help", "--"}, dialogue},
+                      Arguments{"after_ignored_ones", {"velorim", "1999", "-V"}, version},
+                      Arguments{"first_option_decides", {"velorim", "-V", "--help"}, version},
+                      Arguments{"program_name_is_no_option", {"--help"}, dialogue},
+                      Arguments{"null_argument_skipped", {"velorim", nullptr, "-h"}, help}),
     testing::CaseName{});
 
 // The usage of velorim.exe: what Windows has and nothing it lacks.
@@ -97,4 +97,4 @@ TEST(WindowsHelp, FitsAnEightyColumnConsole) {
 }
 
 }  // namespace
-}  // namespace velorim
+}  // namespace velorim::testing

@@ -12,7 +12,7 @@
 #include "support/case_name.hpp"
 #include "support/key_stroke_print.hpp"
 
-namespace velorim {
+namespace velorim::testing {
 namespace {
 
 constexpr std::uint32_t SHIFT = STATE_SHIFT;
@@ -170,4 +170,4 @@ TEST(KeyPresses, TheRepeatCountGivesThatManyKeysAndNoneCountsAsOne) {
 }
 
 }  // namespace
-}  // namespace velorim
+}  // namespace velorim::testing

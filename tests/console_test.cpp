@@ -5,10 +5,8 @@
 
 #include "support/scripted_console.hpp"
 
-namespace velorim {
+namespace velorim::testing {
 namespace {
-
-using testing::ScriptedConsole;
 
 TEST(Console, StartHidesTheCursorAndLeavesItAtTheTopLeft) {
     ScriptedConsole sc;
@@ -59,4 +57,4 @@ TEST(Console, ClearIsAnnouncedBeforeTheScreenIsBlanked) {
 }
 
 }  // namespace
-}  // namespace velorim
+}  // namespace velorim::testing

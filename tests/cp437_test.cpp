@@ -5,7 +5,7 @@
 
 #include <set>
 
-namespace velorim {
+namespace velorim::testing {
 namespace {
 
 TEST(Cp437, EveryCodeIsAPrintableGlyphAndNoTwoShareOne) {
@@ -40,4 +40,4 @@ TEST(Cp437, TypedCharactersFindTheirCodes) {
 }
 
 }  // namespace
-}  // namespace velorim
+}  // namespace velorim::testing

@@ -16,11 +16,8 @@
 #include "support/dialogue_case.hpp"
 #include "support/scripted_console.hpp"
 
-namespace velorim {
+namespace velorim::testing {
 namespace {
-
-using testing::DialogueCase;
-using testing::ScriptedConsole;
 
 // A screen row as UTF-8, trailing blanks cut, to compare with a case file.
 std::string row_utf8(const TextScreen& screen, int row) {
@@ -105,4 +102,4 @@ TEST(YearRange, IsInclusiveAndTestedOnTheReal) {
 }
 
 }  // namespace
-}  // namespace velorim
+}  // namespace velorim::testing

@@ -370,7 +370,7 @@ TEST_P(StopSignals, MidEntryGiveTheTerminalBackAndRedrawAfter) {
 INSTANTIATE_TEST_SUITE_P(Velorim, StopSignals,
                          ::testing::Values(NamedSignal{"sigtstp", SIGTSTP}, NamedSignal{"sigttin", SIGTTIN},
                                            NamedSignal{"sigttou", SIGTTOU}),
-                         [](const auto& test) { return std::string(test.param.name); });
+                         CaseName{});
 
 // A SIGCONT that comes at once after the SIGTSTP, before the program has
 // stopped itself, is not lost: the program goes on either way. With the

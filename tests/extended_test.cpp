@@ -12,7 +12,7 @@
 
 #include "support/case_name.hpp"
 
-namespace velorim {
+namespace velorim::testing {
 namespace {
 
 constexpr std::uint16_t BIAS = Extended::EXPONENT_BIAS;
@@ -168,4 +168,4 @@ INSTANTIATE_TEST_SUITE_P(
     testing::CaseName{});
 
 }  // namespace
-}  // namespace velorim
+}  // namespace velorim::testing

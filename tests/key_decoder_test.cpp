@@ -12,7 +12,7 @@
 #include "support/case_name.hpp"
 #include "support/key_stroke_print.hpp"
 
-namespace velorim {
+namespace velorim::testing {
 namespace {
 
 using Keys = std::vector<KeyStroke>;
@@ -405,4 +405,4 @@ INSTANTIATE_TEST_SUITE_P(
     testing::CaseName{});
 
 }  // namespace
-}  // namespace velorim
+}  // namespace velorim::testing

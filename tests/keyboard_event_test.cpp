@@ -15,7 +15,7 @@
 #include "screen/utf8.hpp"
 #include "support/key_stroke_print.hpp"
 
-namespace velorim {
+namespace velorim::testing {
 namespace {
 
 struct Row {
@@ -101,4 +101,4 @@ TEST(KeyboardEvent, CharactersWithoutKeys) {
 }
 
 }  // namespace
-}  // namespace velorim
+}  // namespace velorim::testing

@@ -14,7 +14,7 @@
 
 #include "support/case_name.hpp"
 
-namespace velorim {
+namespace velorim::testing {
 namespace {
 
 constexpr std::optional<Real> ERROR_6 = std::nullopt;
@@ -213,4 +213,4 @@ INSTANTIATE_TEST_SUITE_P(
     testing::CaseName{});
 
 }  // namespace
-}  // namespace velorim
+}  // namespace velorim::testing

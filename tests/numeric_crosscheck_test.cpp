@@ -18,16 +18,12 @@
 #include "support/decimal_corpus.hpp"
 #include "support/x87_reference.hpp"
 
-namespace velorim {
+namespace velorim::testing {
 namespace {
-
-using testing::DecimalCorpus;
 
 std::uint32_t bits(Real value) { return std::bit_cast<std::uint32_t>(value); }
 
 #if VELORIM_HAVE_X87
-
-using testing::extended_from_long_double;
 
 long double to_long_double(const Extended& value) {
     unsigned char bytes[sizeof(long double)] = {};
@@ -152,4 +148,4 @@ INSTANTIATE_TEST_SUITE_P(Cases, NotCorrectlyRounded,
                          [](const auto& param_info) { return "entry_" + std::to_string(param_info.index); });
 
 }  // namespace
-}  // namespace velorim
+}  // namespace velorim::testing

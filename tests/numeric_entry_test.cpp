@@ -10,10 +10,8 @@
 #include "support/case_name.hpp"
 #include "support/scripted_console.hpp"
 
-namespace velorim {
+namespace velorim::testing {
 namespace {
-
-using testing::ScriptedConsole;
 
 constexpr KeyStroke LEFT{0, 0x4B};
 constexpr KeyStroke UP{0, 0x48};
@@ -204,4 +202,4 @@ TEST(NumericEntry, LargestRealAndHugeExponentsAreNoError) {
 }
 
 }  // namespace
-}  // namespace velorim
+}  // namespace velorim::testing

@@ -10,7 +10,7 @@
 #include "support/case_name.hpp"
 #include "support/scripted_console.hpp"
 
-namespace velorim {
+namespace velorim::testing {
 namespace {
 
 // Runs console operations with a PlainDisplay and returns all it wrote.
@@ -120,4 +120,4 @@ TEST(PlainOutputFailure, NothingIsWrittenAfterAFailedWrite) {
 }
 
 }  // namespace
-}  // namespace velorim
+}  // namespace velorim::testing

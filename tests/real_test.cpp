@@ -11,7 +11,7 @@
 #include <cstring>
 #include <ostream>
 
-namespace velorim {
+namespace velorim::testing {
 namespace {
 
 std::uint32_t bits(Real value) {
@@ -54,4 +54,4 @@ INSTANTIATE_TEST_SUITE_P(
                       SumCase{0xBF800000, 0x40C00000, 0x40A00000, "-1 + 6 is 5"}));
 
 }  // namespace
-}  // namespace velorim
+}  // namespace velorim::testing

@@ -20,12 +20,8 @@
 #include "support/text_screen_setup.hpp"
 #include "support/vterm_screen.hpp"
 
-namespace velorim {
+namespace velorim::testing {
 namespace {
-
-using testing::VTermScreen;
-
-using testing::expected_row;
 
 int clamped(int value, int limit) { return std::clamp(value, 1, limit); }
 
@@ -549,4 +545,4 @@ TEST(RendererBytes, GlyphsInAnEightBitSet) {
 }
 
 }  // namespace
-}  // namespace velorim
+}  // namespace velorim::testing

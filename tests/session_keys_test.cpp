@@ -33,7 +33,7 @@
 #include "tty/plain_session.hpp"
 #include "tty/terminal_session.hpp"
 
-namespace velorim {
+namespace velorim::testing {
 namespace {
 
 class Fd {
@@ -51,8 +51,6 @@ public:
 private:
     int fd_;
 };
-
-using testing::write_all;
 
 bool readable(int fd) {
     pollfd watch{fd, POLLIN, 0};
@@ -408,4 +406,4 @@ TEST_F(InterruptedWait, SignalsDoNotProlongTheEscWait) {
 }
 
 }  // namespace
-}  // namespace velorim
+}  // namespace velorim::testing

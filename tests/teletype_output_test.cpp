@@ -10,7 +10,7 @@
 
 #include "support/case_name.hpp"
 
-namespace velorim {
+namespace velorim::testing {
 namespace {
 
 using Step = std::function<void(TextScreen&)>;
@@ -123,4 +123,4 @@ TEST(TeletypeCharset, PrintsInTheCharsetGiven) {
 }
 
 }  // namespace
-}  // namespace velorim
+}  // namespace velorim::testing

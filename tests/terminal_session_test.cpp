@@ -24,12 +24,10 @@
 #include "support/vterm_screen.hpp"
 #include "support/write_all.hpp"
 
-namespace velorim {
+namespace velorim::testing {
 namespace {
 
 constexpr std::string_view MARK = "\x1b_mark\x1b\\";  // an APC string the session never sends
-
-using testing::write_all;
 
 class DrawnTerminal : public ::testing::Test {
 protected:
@@ -248,4 +246,4 @@ const IdentityCase IDENTITY_CASES[] = {
 INSTANTIATE_TEST_SUITE_P(Terminals, RepeatDecision, ::testing::ValuesIn(IDENTITY_CASES), testing::CaseName{});
 
 }  // namespace
-}  // namespace velorim
+}  // namespace velorim::testing

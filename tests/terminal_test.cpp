@@ -22,7 +22,7 @@
 #include "support/case_name.hpp"
 #include "tty/key_reader.hpp"
 
-namespace velorim {
+namespace velorim::testing {
 namespace {
 
 constexpr TerminalSetup keys_and_screen(int fd) { return TerminalSetup{fd, fd, true, true}; }
@@ -288,4 +288,4 @@ TEST_F(TerminalOnPty, IsTakenByOneObjectAtATime) {
 }
 
 }  // namespace
-}  // namespace velorim
+}  // namespace velorim::testing

@@ -10,10 +10,8 @@
 #include "support/case_name.hpp"
 #include "support/scripted_console.hpp"
 
-namespace velorim {
+namespace velorim::testing {
 namespace {
-
-using testing::row_text;
 
 // A screen whose window rows 1..24 each hold their own number, for following
 // scrolls.
@@ -279,4 +277,4 @@ TEST(TextScreenLog, KeepsOnlyTheLatestChanges) {
 }
 
 }  // namespace
-}  // namespace velorim
+}  // namespace velorim::testing

@@ -15,7 +15,7 @@
 #include "support/case_name.hpp"
 #include "weekday/dialogue.hpp"
 
-namespace velorim {
+namespace velorim::testing {
 namespace {
 
 class HearingSession : public KeySource, public Display {
@@ -119,4 +119,4 @@ TEST(Transcript, ScrolledLinesAreHeardOnce) {
 }
 
 }  // namespace
-}  // namespace velorim
+}  // namespace velorim::testing

@@ -11,7 +11,7 @@
 #include "screen/cp437.hpp"
 #include "support/case_name.hpp"
 
-namespace velorim {
+namespace velorim::testing {
 namespace {
 
 std::u16string utf16(std::string_view utf8) {
@@ -63,4 +63,4 @@ TEST_P(Utf16Broken, GivesOneReplacementPerBadByte) { EXPECT_EQ(utf16(GetParam().
 INSTANTIATE_TEST_SUITE_P(Table, Utf16Broken, ::testing::ValuesIn(BROKEN), testing::CaseName{});
 
 }  // namespace
-}  // namespace velorim
+}  // namespace velorim::testing

@@ -13,7 +13,7 @@
 
 #include "support/case_name.hpp"
 
-namespace velorim {
+namespace velorim::testing {
 namespace {
 
 using Status = Utf8Read::Status;
@@ -80,4 +80,4 @@ INSTANTIATE_TEST_SUITE_P(Table, Utf8Reads, ::testing::ValuesIn(CASES), testing::
 static_assert(read_utf8("\xe2\x96\x91").character == U'\u2591');
 
 }  // namespace
-}  // namespace velorim
+}  // namespace velorim::testing

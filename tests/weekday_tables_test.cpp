@@ -9,7 +9,7 @@
 #include <chrono>
 #include <ostream>
 
-namespace velorim {
+namespace velorim::testing {
 namespace {
 
 namespace chr = std::chrono;
@@ -111,4 +111,4 @@ INSTANTIATE_TEST_SUITE_P(
                       DayCase{0.99999994F, 6, "samedi"}, DayCase{0.99999994F, 0, std::nullopt}));
 
 }  // namespace
-}  // namespace velorim
+}  // namespace velorim::testing

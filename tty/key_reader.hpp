@@ -20,6 +20,7 @@
 #include <sys/types.h>
 
 #include <chrono>
+#include <cstdint>
 #include <optional>
 #include <string_view>
 
@@ -34,7 +35,7 @@ inline constexpr std::chrono::milliseconds ESC_WAIT{40};
 
 using WaitClock = std::chrono::steady_clock;
 
-enum class Readiness { ready, timed_out, interrupted, ended };
+enum class Readiness : std::uint8_t { ready, timed_out, interrupted, ended };
 
 // Waits until fd has bytes to read or has hung up, until the deadline if
 // there is one. With a mask, that signal mask is in force while waiting and

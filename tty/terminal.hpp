@@ -68,11 +68,9 @@ struct TypedBeforeStart {
 };
 
 // Flags raised by signals since the last take_events().
-enum TerminalEvent : unsigned {
-    EVENT_RESIZED = 1u << 0,    // SIGWINCH
-    EVENT_STOP = 1u << 1,       // SIGTSTP, SIGTTIN or SIGTTOU from outside
-    EVENT_CONTINUED = 1u << 2,  // SIGCONT
-};
+inline constexpr unsigned EVENT_RESIZED = 1u << 0;    // SIGWINCH
+inline constexpr unsigned EVENT_STOP = 1u << 1;       // SIGTSTP, SIGTTIN or SIGTTOU from outside
+inline constexpr unsigned EVENT_CONTINUED = 1u << 2;  // SIGCONT
 
 // Writes all of bytes to fd, retrying on EINTR, on short writes and on EAGAIN
 // (waiting for the descriptor to take more); false on any other error.

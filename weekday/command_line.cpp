@@ -8,10 +8,10 @@ namespace velorim {
 CommandLineRequest read_command_line(std::span<const char* const> arguments) {
     for (std::size_t i = 1; i < arguments.size(); ++i) {
         const std::string_view argument = arguments[i] != nullptr ? arguments[i] : "";
-        if (argument == "--help" || argument == "-h") return CommandLineRequest::HELP;
-        if (argument == "--version" || argument == "-V") return CommandLineRequest::VERSION;
+        if (argument == "--help" || argument == "-h") return CommandLineRequest::help;
+        if (argument == "--version" || argument == "-V") return CommandLineRequest::version;
     }
-    return CommandLineRequest::DIALOGUE;
+    return CommandLineRequest::dialogue;
 }
 
 std::string_view help_text() {

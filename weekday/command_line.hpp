@@ -5,13 +5,14 @@
 // is ignored and the dialogue runs as without any.
 #pragma once
 
+#include <cstdint>
 #include <span>
 #include <string>
 #include <string_view>
 
 namespace velorim {
 
-enum class CommandLineRequest { DIALOGUE, HELP, VERSION };
+enum class CommandLineRequest : std::uint8_t { dialogue, help, version };
 
 // The first argument (after the program's name) that is one of the options
 // decides; without one the dialogue runs.

@@ -23,11 +23,11 @@ int print(std::string_view text) {
 
 int main(int argc, char** argv) {
     switch (velorim::read_command_line(std::span<const char* const>(argv, static_cast<std::size_t>(argc)))) {
-        case velorim::CommandLineRequest::HELP:
+        case velorim::CommandLineRequest::help:
             return print(velorim::help_text());
-        case velorim::CommandLineRequest::VERSION:
+        case velorim::CommandLineRequest::version:
             return print(velorim::version_text());
-        case velorim::CommandLineRequest::DIALOGUE:
+        case velorim::CommandLineRequest::dialogue:
             break;
     }
     return velorim::run_on_console([](velorim::Console& console) {

@@ -6,6 +6,7 @@
 // pushed off the top).
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -14,7 +15,7 @@
 namespace velorim::testing {
 
 // The character set the emulated terminal is in.
-enum class TerminalCharset {
+enum class TerminalCharset : std::uint8_t {
     utf8,
     // An ISO-8859-1 terminal, not in UTF-8 mode: bytes A0h to FFh are the
     // Latin-1 glyphs, and 80h to 9Fh are C1 controls (9Bh CSI, 9Dh OSC...).
@@ -22,7 +23,17 @@ enum class TerminalCharset {
 };
 
 // The keypad keys that press_keypad knows.
-enum class KeypadKey { digit_0, digit_1, digit_9, enter, plus, minus, multiply, divide, period };
+enum class KeypadKey : std::uint8_t {
+    digit_0,
+    digit_1,
+    digit_9,
+    enter,
+    plus,
+    minus,
+    multiply,
+    divide,
+    period
+};
 
 class VTermScreen {
 public:
