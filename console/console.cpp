@@ -11,7 +11,6 @@ void Console::start_console() {
 }
 
 void Console::clear_screen() {
-    display_.before_clear(screen_);
     screen_.clear_screen();
     display_.update(screen_);
 }

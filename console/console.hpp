@@ -2,12 +2,12 @@
 // The operations that the dialogue and the numeric entry call: the one
 // TextScreen, a source of keys and a display, and the end of the program.
 //
-// The console talks to the outside through two small seams. Each platform
-// plugs in its session, one object that is both (the terminal, pipes, the
-// Windows console, the page); tests plug in a scripted key source and read
-// the TextScreen back. The end of the program never calls exit(): it travels
-// back to run_on_console as a ProgramEnd, so that the one object that took
-// the terminal gives it back in its destructor.
+// The console talks to the outside through two small seams. On every
+// platform one Pacer is both, over the platform's Session (pacer.hpp); tests
+// plug in a scripted key source and read the TextScreen back. The end of the
+// program never calls exit(): it travels back to run_in_session as a
+// ProgramEnd, so that the one object that took the terminal gives it back in
+// its destructor.
 #pragma once
 
 #include <cstdint>
@@ -27,18 +27,16 @@ public:
 };
 
 // Where the screen is shown. update() follows every console operation;
-// before_clear() comes just before the screen is blanked; finish() comes once,
-// at the end, with the last screen, which stays visible.
+// finish() comes once, at the end, with the last screen, which stays visible.
 class Display {
 public:
     virtual ~Display() = default;
     virtual void update(const TextScreen& screen) = 0;
-    virtual void before_clear(const TextScreen& /*screen*/) {}
     virtual void finish(const TextScreen& screen) = 0;
 };
 
-// Thrown by end_program and report_error; run_on_console turns it into the
-// exit status (run_to_end).
+// Thrown by end_program and report_error; run_in_session turns it into the
+// exit status.
 struct ProgramEnd {
     int status = 0;
 };

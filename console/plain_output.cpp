@@ -26,6 +26,11 @@ void append_screen_text(const TextScreen& screen, const Charset& charset, std::s
 
 }  // namespace
 
+void PlainDisplay::update(const TextScreen& screen) {
+    if (screen.clear_count() != previous_.clear_count()) write_screen(previous_);
+    previous_ = screen;
+}
+
 void PlainDisplay::write_screen(const TextScreen& screen) {
     if (lost_) return;
     text_.clear();

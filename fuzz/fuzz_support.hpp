@@ -105,7 +105,6 @@ public:
         check_screen(screen);
         ++updates;
     }
-    void before_clear(const TextScreen& screen) override { check_screen(screen); }
     void finish(const TextScreen& screen) override {
         check_screen(screen);
         check_colours(screen);

@@ -108,9 +108,13 @@ std::vector<Page> pages_of(std::string_view text) {
 class NotingDisplay : public Display {
 public:
     explicit NotingDisplay(PlainDisplay& plain) : plain_(plain) {}
-    void update(const TextScreen& screen) override { plain_.update(screen); }
-    void before_clear(const TextScreen& screen) override {
-        note_then(screen, [&] { plain_.before_clear(screen); });
+    void update(const TextScreen& screen) override {
+        if (screen.clear_count() == last_.clear_count()) {
+            plain_.update(screen);
+        } else {
+            note_then(last_, [&] { plain_.update(screen); });
+        }
+        last_ = screen;
     }
     void finish(const TextScreen& screen) override {
         note_then(screen, [&] { plain_.finish(screen); });
@@ -127,6 +131,7 @@ private:
         write();
     }
     PlainDisplay& plain_;
+    TextScreen last_;  // the screen of the last update: the page a clear ends
 };
 
 void check_plain_output(Bytes bytes) {

@@ -1,4 +1,8 @@
 // SPDX-License-Identifier: MIT
+// How a Painter reaches the screen (its model is in painter.hpp): the
+// cheapest cursor move found by a MoveSearch over every way of moving, the
+// changed cells written in runs (REP where it is known and shorter), a row's
+// end erased where that is no longer than writing blanks.
 #include "screen/painter.hpp"
 
 #include <charconv>
@@ -334,18 +338,20 @@ void Painter::paint_span(Pen& pen, int from, int to, std::size_t uncounted) {
     std::array<std::uint8_t, SCREEN_COLUMNS + 1> differs;  // by column, from..to only
     for (int c = from; c <= to; ++c)
         differs[c] = static_cast<std::uint8_t>(pen.glyphs[c - 1] != shown_code(want[c - 1].code));
-    const auto differing_from = [&](int c) {
+    // The first column from c on whose flag is `flag`, or to + 1.
+    const auto first_with = [&](int c, std::uint8_t flag) {
         if (c > to) return to + 1;
-        if (differs[c] != 0) return c;
+        if (differs[c] == flag) return c;
         const auto rest = static_cast<std::size_t>(to) - static_cast<std::size_t>(c) + 1;
-        const void* found = std::memchr(&differs[c], 1, rest);
+        const void* found = std::memchr(&differs[c], flag, rest);
         return found == nullptr ? to + 1
                                 : static_cast<int>(static_cast<const std::uint8_t*>(found) - differs.data());
     };
+    const auto differing_from = [&](int c) { return first_with(c, 1); };
     for (int c = differing_from(from); c <= to;) {
         int end = c;
         for (;;) {
-            while (end < to && differs[end + 1] != 0) ++end;
+            end = first_with(end + 1, 0) - 1;
             int next = end + 1;
             const int gap_end = end + GAP_REWRITTEN + 1;
             while (next <= to && next <= gap_end && differs[next] == 0 && is_ascii(pen.glyphs[next - 1]))

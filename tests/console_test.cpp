@@ -46,13 +46,14 @@ TEST(Console, KeysAreTakenOldestFirstAndTheirEndEndsTheProgram) {
     EXPECT_EQ(sc.display.finishes, 1);
 }
 
-TEST(Console, ClearIsAnnouncedBeforeTheScreenIsBlanked) {
+TEST(Console, TheScreenBeforeAClearIsShownBeforeItIsBlanked) {
     ScriptedConsole sc;
     sc.run([](Console& c) {
         c.print_text("x");
         c.clear_screen();
     });
-    EXPECT_EQ(sc.display.clears, 1);
+    EXPECT_EQ(sc.display.before_clear.clear_count(), 0U);
+    EXPECT_EQ(testing::row_text(sc.display.before_clear, 1), "x");
     EXPECT_EQ(sc.row(1), "");
 }
 

@@ -100,7 +100,7 @@ INSTANTIATE_TEST_SUITE_P(HelpAndVersion, Options, ::testing::ValuesIn(OPTIONS), 
 TEST(Options, AHelpThatCannotBeWrittenIsStatus74) {
     EXPECT_EQ(run_piped(PROGRAM + " --help >/dev/full 2>/dev/null").status, 74);
     EXPECT_EQ(run_piped(PROGRAM + " --help 2>&1 >/dev/full").output,
-              "velorim : l'écriture sur la sortie standard a échoué\n");
+              "velorim : \u00E9criture impossible sur la sortie standard (disque plein)\n");
 }
 
 // Other arguments change nothing: the scripted session gives the same screens

@@ -348,7 +348,7 @@ TEST(WineOwnWords, AnErrorLineOnTheConsole) {
     EXPECT_EQ(end->status, 74);
     EXPECT_EQ(
         rows_shown(session),
-        std::vector<std::string>{"velorim : l'\u00E9criture sur la sortie standard a \u00E9chou\u00E9"});
+        std::vector<std::string>{"velorim : \u00E9criture impossible sur la sortie standard (disque plein)"});
 }
 
 // ---------------------------------------------------------------------------

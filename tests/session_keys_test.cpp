@@ -25,6 +25,7 @@
 #include <thread>
 #include <vector>
 
+#include "console/pacer.hpp"
 #include "keys/key_tables.hpp"
 #include "support/case_name.hpp"
 #include "support/key_stroke_print.hpp"
@@ -103,7 +104,8 @@ TEST(PlainSessionKeys, ReadsEveryKeyAndEndsAtTheEndOfInput) {
     write_all(pipe.write_end->get(), "ab\r\n\x1b[D\x1bOP\xc3\xa9\x1b");
     pipe.write_end->close();
     const Nowhere out;
-    PlainSession keys(pipe.read_end->get(), out.fd.get());
+    PlainSession session(pipe.read_end->get(), out.fd.get());
+    Pacer keys(session);
     EXPECT_EQ(keys.next_key(), (KeyStroke{'a', 0x1E}));
     EXPECT_EQ(keys.next_key(), (KeyStroke{'b', 0x30}));
     EXPECT_EQ(keys.next_key(), (KeyStroke{0x0D, 0x1C}));
@@ -113,7 +115,7 @@ TEST(PlainSessionKeys, ReadsEveryKeyAndEndsAtTheEndOfInput) {
     EXPECT_EQ(keys.next_key(), (KeyStroke{0x1B, 0x01}));  // settled by the end, not by a wait
     EXPECT_EQ(keys.next_key(), std::nullopt);
     EXPECT_EQ(keys.next_key(), std::nullopt);
-    EXPECT_FALSE(keys.output_lost());
+    EXPECT_FALSE(session.output_lost());
 }
 
 TEST(PlainSessionKeys, KeepsKeysTypedAheadOverManyReads) {
@@ -122,7 +124,8 @@ TEST(PlainSessionKeys, KeepsKeysTypedAheadOverManyReads) {
     write_all(pipe.write_end->get(), typed + "\x1b[1;5D");
     pipe.write_end->close();
     const Nowhere out;
-    PlainSession keys(pipe.read_end->get(), out.fd.get());
+    PlainSession session(pipe.read_end->get(), out.fd.get());
+    Pacer keys(session);
     for (std::size_t i = 0; i < typed.size(); ++i) ASSERT_EQ(keys.next_key(), (KeyStroke{'7', 0x08})) << i;
     EXPECT_EQ(keys.next_key(), (KeyStroke{0, 0x73}));
     EXPECT_EQ(keys.next_key(), std::nullopt);
@@ -133,7 +136,8 @@ TEST(PlainSessionKeys, KeepsKeysTypedAheadOverManyReads) {
 TEST(PlainSessionKeys, NeverSettlesAnEscByTime) {
     Pipe pipe;
     const Nowhere out;
-    PlainSession keys(pipe.read_end->get(), out.fd.get());
+    PlainSession session(pipe.read_end->get(), out.fd.get());
+    Pacer keys(session);
     write_all(pipe.write_end->get(), "\x1b");
     std::thread slow_writer([&] {
         while (readable(pipe.read_end->get())) std::this_thread::sleep_for(std::chrono::microseconds(200));
@@ -163,18 +167,22 @@ TEST(PlainSessionKeys, EndAtTheFirstFailedWrite) {
     output.read_end->close();
     write_all(input.write_end->get(), "ab");
     PlainSession session(input.read_end->get(), output.write_end->get());
-    EXPECT_EQ(session.next_key(), (KeyStroke{'a', 0x1E}));
+    Pacer pacer(session);
+    EXPECT_EQ(pacer.next_key(), (KeyStroke{'a', 0x1E}));
     TextScreen screen;
     screen.print_text("banner");
-    session.before_clear(screen);
+    pacer.update(screen);
+    screen.clear_screen();
+    pacer.update(screen);
     EXPECT_TRUE(session.output_lost());
-    EXPECT_EQ(session.next_key(), std::nullopt) << "'b' queued, but nowhere to show it";
+    EXPECT_EQ(pacer.next_key(), std::nullopt) << "'b' queued, but nowhere to show it";
 }
 
 TEST(TerminalSessionKeys, ReadsKeysAndSequences) {
     const Pty pty;
     write_all(pty.master->get(), "1\x1b[A\x1b[[A\x7f\x03");
-    TerminalSession keys(keys_only(pty));
+    TerminalSession session(keys_only(pty));
+    Pacer keys(session);
     EXPECT_EQ(keys.next_key(), (KeyStroke{'1', 0x02}));
     EXPECT_EQ(keys.next_key(), (KeyStroke{0, 0x48}));
     EXPECT_EQ(keys.next_key(), (KeyStroke{0, 0x3B}));
@@ -184,7 +192,8 @@ TEST(TerminalSessionKeys, ReadsKeysAndSequences) {
 
 TEST(TerminalSessionKeys, ALoneEscIsEscAfterTheWait) {
     const Pty pty;
-    TerminalSession keys(keys_only(pty));
+    TerminalSession session(keys_only(pty));
+    Pacer keys(session);
     write_all(pty.master->get(), "\x1b");
     EXPECT_EQ(keys.next_key(), (KeyStroke{0x1B, 0x01}));
     write_all(pty.master->get(), "q");
@@ -197,7 +206,8 @@ TEST(TerminalSessionKeys, ALoneEscIsEscAfterTheWait) {
 // milliseconds after the first part has been read, well within the Esc wait.
 TEST(TerminalSessionKeys, ASequenceSplitByAShortPauseIsOneKey) {
     const Pty pty;
-    TerminalSession keys(keys_only(pty));
+    TerminalSession session(keys_only(pty));
+    Pacer keys(session);
     write_all(pty.master->get(), "\x1b[1;");
     std::thread slow_link([&] {
         while (readable(pty.slave->get())) std::this_thread::sleep_for(std::chrono::microseconds(200));
@@ -210,13 +220,14 @@ TEST(TerminalSessionKeys, ASequenceSplitByAShortPauseIsOneKey) {
 
 TEST(TerminalSessionKeys, EndAtTheHangUpAndStayEnded) {
     Pty pty;
-    TerminalSession keys(keys_only(pty));
+    TerminalSession session(keys_only(pty));
+    Pacer keys(session);
     write_all(pty.master->get(), "x");
     EXPECT_EQ(keys.next_key(), (KeyStroke{'x', 0x2D}));
     pty.master->close();
     EXPECT_EQ(keys.next_key(), std::nullopt);
     EXPECT_EQ(keys.next_key(), std::nullopt);
-    EXPECT_FALSE(keys.output_lost()) << "the input ended, not the output";
+    EXPECT_FALSE(session.output_lost()) << "the input ended, not the output";
 }
 
 // ---------------------------------------------------------------------------
@@ -260,8 +271,9 @@ TEST_P(TypedBeforeTheStart, ReadAsTheyWereTyped) {
         if (queued < static_cast<int>(kept)) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     TerminalSession session(keys_only(pty));
+    Pacer keys(session);
     write_all(pty.master->get(), c.after);
-    for (const KeyStroke& expected : c.keys) EXPECT_EQ(session.next_key(), expected);
+    for (const KeyStroke& expected : c.keys) EXPECT_EQ(keys.next_key(), expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Terminal, TypedBeforeTheStart, ::testing::ValuesIn(TYPED_BEFORE),

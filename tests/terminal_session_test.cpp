@@ -19,6 +19,7 @@
 #include <string_view>
 #include <thread>
 
+#include "console/pacer.hpp"
 #include "keys/key_tables.hpp"
 #include "support/case_name.hpp"
 #include "support/vterm_screen.hpp"
@@ -61,9 +62,9 @@ protected:
 
     // Types a key, takes it from the session, and returns what the session
     // wrote meanwhile.
-    std::string written_for_key(TerminalSession& session, std::string_view typed, KeyStroke key) {
+    std::string written_for_key(Pacer& pacer, std::string_view typed, KeyStroke key) {
         type(typed);
-        EXPECT_EQ(session.next_key(), key);
+        EXPECT_EQ(pacer.next_key(), key);
         return written();
     }
 
@@ -73,30 +74,30 @@ protected:
 
 TEST_F(DrawnTerminal, UpdatesAreDrawnTogetherWhenTheSessionWaits) {
     TerminalSession session(keys_and_screen());
+    Pacer pacer(session);
     testing::VTermScreen shown(25, 80);
     shown.feed(written());  // the setup sequences
 
     TextScreen screen;
     screen.print_text("ann\202e");
-    session.update(screen);
+    pacer.update(screen);
     screen.write_text("? ");
-    session.update(screen);
+    pacer.update(screen);
     screen.set_cursor_visible(true);
-    session.update(screen);
+    pacer.update(screen);
     EXPECT_EQ(written(), "");
 
-    shown.feed(written_for_key(session, "a", {'a', 0x1E}));
+    shown.feed(written_for_key(pacer, "a", {'a', 0x1E}));
     EXPECT_EQ(shown.row(1), "ann\xc3\251e?");
     EXPECT_EQ(shown.cursor_column(), 8);
     EXPECT_TRUE(shown.cursor_visible());
 
-    EXPECT_EQ(written_for_key(session, "b", {'b', 0x30}), "") << "a screen already drawn is not drawn again";
+    EXPECT_EQ(written_for_key(pacer, "b", {'b', 0x30}), "") << "a screen already drawn is not drawn again";
 
     screen.write_text("1");
-    session.update(screen);
-    EXPECT_EQ(written_for_key(session, "c", {'c', 0x2E}), "1")
-        << "the cursor already stands after the prompt";
-    session.finish(screen);
+    pacer.update(screen);
+    EXPECT_EQ(written_for_key(pacer, "c", {'c', 0x2E}), "1") << "the cursor already stands after the prompt";
+    pacer.finish(screen);
 }
 
 // Keys that came in one read are taken without drawing; the screen is drawn
@@ -104,43 +105,46 @@ TEST_F(DrawnTerminal, UpdatesAreDrawnTogetherWhenTheSessionWaits) {
 // for the wait that follows the read of the ESC.
 TEST_F(DrawnTerminal, DrawsOnlyWhenItMustWait) {
     TerminalSession session(keys_and_screen());
+    Pacer pacer(session);
     (void)written();
     TextScreen screen;
     screen.set_cursor_visible(true);
     screen.write_text("1");
-    session.update(screen);
-    EXPECT_NE(written_for_key(session, "abc", {'a', 0x1E}).find('1'), std::string::npos);
+    pacer.update(screen);
+    EXPECT_NE(written_for_key(pacer, "abc", {'a', 0x1E}).find('1'), std::string::npos);
     screen.write_text("2");
-    session.update(screen);
-    EXPECT_EQ(session.next_key(), (KeyStroke{'b', 0x30}));
-    EXPECT_EQ(session.next_key(), (KeyStroke{'c', 0x2E}));
+    pacer.update(screen);
+    EXPECT_EQ(pacer.next_key(), (KeyStroke{'b', 0x30}));
+    EXPECT_EQ(pacer.next_key(), (KeyStroke{'c', 0x2E}));
     EXPECT_EQ(written(), "") << "keys were queued: no wait, no drawing";
-    EXPECT_EQ(written_for_key(session, "\x1b", keys::ESC_KEY), "2") << "drawn before the read, not after";
-    session.finish(screen);
+    EXPECT_EQ(written_for_key(pacer, "\x1b", keys::ESC_KEY), "2") << "drawn before the read, not after";
+    pacer.finish(screen);
 }
 
 // Nothing is drawn over the screen found at start until the console shows
 // something; from then on, every screen is drawn.
 TEST_F(DrawnTerminal, LeavesTheFoundScreenUntilThereIsSomethingToShow) {
     TerminalSession session(keys_and_screen());
+    Pacer pacer(session);
     (void)written();
     TextScreen screen;
-    session.update(screen);
-    EXPECT_EQ(written_for_key(session, "x", {'x', 0x2D}), "") << "the blank model of the start is not drawn";
+    pacer.update(screen);
+    EXPECT_EQ(written_for_key(pacer, "x", {'x', 0x2D}), "") << "the blank model of the start is not drawn";
     screen.clear_screen();
-    session.update(screen);
-    EXPECT_NE(written_for_key(session, "y", {'y', 0x15}), "") << "a clear is drawn";
-    session.finish(screen);
+    pacer.update(screen);
+    EXPECT_NE(written_for_key(pacer, "y", {'y', 0x15}), "") << "a clear is drawn";
+    pacer.finish(screen);
 }
 
 // SIGWINCH during the wait: the screen is drawn again at the new size while
 // the session waits, and the wait goes on to the key typed after that.
 TEST_F(DrawnTerminal, ARedrawAfterAResizeComesDuringTheWait) {
     TerminalSession session(keys_and_screen());
+    Pacer pacer(session);
     TextScreen screen;
     screen.print_text("row one");
-    session.update(screen);
-    (void)written_for_key(session, "a", {'a', 0x1E});
+    pacer.update(screen);
+    (void)written_for_key(pacer, "a", {'a', 0x1E});
 
     const winsize smaller{10, 40, 0, 0};
     ASSERT_EQ(::ioctl(master_, TIOCSWINSZ, &smaller), 0);
@@ -155,13 +159,13 @@ TEST_F(DrawnTerminal, ARedrawAfterAResizeComesDuringTheWait) {
         }
         type("5");
     });
-    const std::optional<KeyStroke> key = session.next_key();
+    const std::optional<KeyStroke> key = pacer.next_key();
     user.join();
     EXPECT_EQ(key, (KeyStroke{'5', 0x06}));
     testing::VTermScreen shown(10, 40);
     shown.feed(redraw);
     EXPECT_EQ(shown.row(1), "row one");
-    session.finish(screen);
+    pacer.finish(screen);
 }
 
 // A pipe whose reading end is closed: every write fails with EPIPE.
@@ -184,15 +188,16 @@ TEST_F(DrawnTerminal, AFailedDrawingEndsTheKeys) {
     ASSERT_EQ(::pipe(keys), 0);
     write_all(keys[1], "ab");
     TerminalSession session(TerminalSetup{keys[0], slave_, false, true});
+    Pacer pacer(session);
     TextScreen screen;
     screen.print_text("drawn");
-    session.update(screen);
+    pacer.update(screen);
     ::close(master_);
     master_ = -1;
-    EXPECT_EQ(session.next_key(), std::nullopt);
-    EXPECT_EQ(session.next_key(), std::nullopt);
+    EXPECT_EQ(pacer.next_key(), std::nullopt);
+    EXPECT_EQ(pacer.next_key(), std::nullopt);
     EXPECT_TRUE(session.output_lost());
-    session.finish(screen);
+    pacer.finish(screen);
     ::close(keys[0]);
     ::close(keys[1]);
 }
@@ -203,16 +208,18 @@ TEST_F(DrawnTerminal, AFailedDrawingEndsTheKeys) {
 TEST_F(DrawnTerminal, AFailedPlainWriteEndsTheKeys) {
     const DeadPipe output;
     TerminalSession session(TerminalSetup{slave_, output.write_end(), true, false});
+    Pacer pacer(session);
     type("ab");
-    EXPECT_EQ(session.next_key(), (KeyStroke{'a', 0x1E}));
+    EXPECT_EQ(pacer.next_key(), (KeyStroke{'a', 0x1E}));
     TextScreen screen;
     screen.print_text("banner");
-    session.update(screen);
+    pacer.update(screen);
     EXPECT_FALSE(session.output_lost());
-    session.before_clear(screen);
+    screen.clear_screen();
+    pacer.update(screen);
     EXPECT_TRUE(session.output_lost());
-    EXPECT_EQ(session.next_key(), std::nullopt) << "'b' was queued";
-    session.finish(screen);
+    EXPECT_EQ(pacer.next_key(), std::nullopt) << "'b' was queued";
+    pacer.finish(screen);
 }
 
 struct IdentityCase {

@@ -7,6 +7,7 @@ namespace velorim {
 
 PlainSession::PlainSession(int input_fd, int output_fd, const Charset* charset, bool teletype)
     : keys_(input_fd, KeyDecoderOptions{DEFAULT_ERASE, true, charset}),
+      charset_(charset),
       text_(text_display(
           [this, output_fd](std::string_view bytes) {
               if (lost_) return;
@@ -15,13 +16,9 @@ PlainSession::PlainSession(int input_fd, int output_fd, const Charset* charset, 
           },
           charset, teletype)) {}
 
-std::optional<KeyStroke> PlainSession::next_key() {
-    for (;;) {
-        if (lost_) return std::nullopt;
-        if (std::optional<KeyStroke> key = keys_.take()) return key;
-        if (keys_.ended()) return std::nullopt;
-        (void)keys_.wait_and_read(nullptr);  // no signal is handled here: an interrupted wait is waited again
-    }
+unsigned PlainSession::wait_and_read() {
+    (void)keys_.wait_and_read(nullptr);  // no signal is handled here: an interrupted wait is waited again
+    return 0;
 }
 
 }  // namespace velorim

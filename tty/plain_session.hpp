@@ -11,13 +11,14 @@
 #include <memory>
 #include <optional>
 
-#include "console/console.hpp"
+#include "console/session.hpp"
 #include "console/teletype_output.hpp"
 #include "tty/key_reader.hpp"
+#include "tty/terminal.hpp"
 
 namespace velorim {
 
-class PlainSession : public KeySource, public Display {
+class PlainSession final : public Session {
 public:
     // The text goes out in charset (none: UTF-8), as a teletype prints it
     // when standard output is a terminal that can only print (TERM=dumb).
@@ -25,18 +26,22 @@ public:
     PlainSession(const PlainSession&) = delete;
     PlainSession& operator=(const PlainSession&) = delete;
 
-    std::optional<KeyStroke> next_key() override;
+    std::optional<KeyStroke> take_key() override { return keys_.take(); }
+    bool keys_ended() const override { return keys_.ended(); }
+    unsigned wait_and_read() override;
 
-    void update(const TextScreen& screen) override { text_->update(screen); }
-    void before_clear(const TextScreen& screen) override { text_->before_clear(screen); }
-    void finish(const TextScreen& screen) override { text_->finish(screen); }
+    void follow(const TextScreen& screen) override { text_->update(screen); }
+    void draw(const TextScreen& /*screen*/) override {}
+    void finish(const TextScreen& last, bool /*drawn*/) override { text_->finish(last); }
+    void abandon(const TextScreen& /*shown*/, bool /*drawn*/) override {}
 
-    bool output_lost() const { return lost_; }
-    // The errno of the failed write.
-    int write_error() const { return write_error_; }
+    bool output_lost() const override { return lost_; }
+    int write_error() const override { return write_error_; }
+    void say_error(std::string_view line) override { say_on_standard_error(line, charset_); }
 
 private:
     KeyReader keys_;
+    const Charset* charset_;
     std::unique_ptr<Display> text_;
     bool lost_ = false;
     int write_error_ = 0;

@@ -13,7 +13,6 @@
 #include <optional>
 #include <string_view>
 
-#include "console/program_end.hpp"
 #include "tty/locale_charset.hpp"
 #include "tty/plain_session.hpp"
 #include "tty/terminal_session.hpp"
@@ -48,50 +47,25 @@ TerminalCapabilities capabilities_from_environment(const Charset* charset) {
     return capabilities;
 }
 
-void give_up(TerminalSession& session, const TextScreen& screen) { session.abandon(screen); }
-void give_up(PlainSession&, const TextScreen&) {}
-
-// How a session ended: the exit status, and the errno of the write that
-// failed when the output went away.
-struct SessionEnd {
-    int status = 0;
-    int write_error = 0;
-};
-
-// Runs the body on a console made of the session; the status of the end, or
-// EXIT_OUTPUT_LOST when the keys ended because the output went away.
-template <class Session>
-SessionEnd run_in(Session& session, const std::function<void(Console&)>& body) {
-    Console console(session, session);
-    const int status = run_to_end(console, body, [&] { give_up(session, console.screen()); });
-    if (session.output_lost()) return SessionEnd{EXIT_OUTPUT_LOST, session.write_error()};
-    return SessionEnd{status};
-}
-
 // Read and written in charset, the locale's 8-bit set, if it has one.
-SessionEnd run_session(const std::function<void(Console&)>& body, const Charset* charset) {
+int run_session(const ProgramBody& body, const Charset* charset) {
     const Surroundings around = look_around();
     if (!around.keyboard && !around.screen) {
         PlainSession session(INPUT_FD, OUTPUT_FD, charset, around.teletype);
-        return run_in(session, body);
+        return run_in_session(session, body);
     }
     TerminalSession session(TerminalSetup{INPUT_FD, OUTPUT_FD, around.keyboard, around.screen,
                                           wants_keypad_application(term_name())},
                             capabilities_from_environment(charset), around.teletype);
-    return run_in(session, body);
+    return run_in_session(session, body);
 }
 
 }  // namespace
 
-int run_on_console(const std::function<void(Console&)>& body) {
-    // The session is gone, and the terminal given back, before anything is
-    // said on standard error.
+int run_on_console(const ProgramBody& body) {
     return status_or_fault([&body] {
         const std::optional<Charset> eight_bit = locale_charset();
-        const Charset* const charset = eight_bit ? &*eight_bit : nullptr;
-        const SessionEnd end = run_session(body, charset);
-        if (end.status == EXIT_OUTPUT_LOST) say_output_lost(end.write_error, charset);
-        return end.status;
+        return run_session(body, eight_bit ? &*eight_bit : nullptr);
     });
 }
 

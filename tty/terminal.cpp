@@ -17,6 +17,7 @@
 #include <string>
 #include <system_error>
 
+#include "console/program.hpp"
 #include "keys/key_decoder.hpp"
 #include "screen/cp437.hpp"
 #include "screen/utf8.hpp"
@@ -365,31 +366,8 @@ bool write_all_without_sigpipe(int fd, std::string_view bytes) {
     return written;
 }
 
-void say_output_lost(int error, const Charset* charset) {
-    const char* why = nullptr;
-    switch (error) {
-        case EPIPE:
-            why = "plus personne ne la lit";
-            break;
-        case ENOSPC:
-            why = "plus de place sur le disque";
-            break;
-        case EFBIG:
-            why = "fichier trop grand";
-            break;
-        case EIO:
-            why = "erreur d'entr\u00E9e-sortie";
-            break;
-        case EBADF:
-            why = "elle est ferm\u00E9e";
-            break;
-        default:
-            break;
-    }
-    std::string line = "velorim : \u00E9criture impossible sur la sortie standard (";
-    line += why != nullptr ? std::string(why) : "erreur " + std::to_string(error);
-    line += ")\n";
-    std::fputs(charset != nullptr ? in_charset(line, *charset).c_str() : line.c_str(), stderr);
+void say_on_standard_error(std::string_view line, const Charset* charset) {
+    say(StandardStream::error, charset != nullptr ? in_charset(line, *charset) : std::string(line));
 }
 
 Terminal::Terminal(TerminalSetup setup) : setup_(setup) {

@@ -35,6 +35,7 @@
 #include <string>
 #include <string_view>
 
+#include "console/session.hpp"
 #include "screen/charset.hpp"
 #include "screen/terminal_size.hpp"
 
@@ -67,11 +68,6 @@ struct TypedBeforeStart {
     bool return_was_line_feed = false;  // INLCR, with typed CRs turned or dropped: a CR was typed as LF
 };
 
-// Flags raised by signals since the last take_events().
-inline constexpr unsigned EVENT_RESIZED = 1u << 0;    // SIGWINCH
-inline constexpr unsigned EVENT_STOP = 1u << 1;       // SIGTSTP, SIGTTIN or SIGTTOU from outside
-inline constexpr unsigned EVENT_CONTINUED = 1u << 2;  // SIGCONT
-
 // Writes all of bytes to fd, retrying on EINTR, on short writes and on EAGAIN
 // (waiting for the descriptor to take more); false on any other error.
 bool write_all_to(int fd, std::string_view bytes);
@@ -79,10 +75,9 @@ bool write_all_to(int fd, std::string_view bytes);
 // reader that has gone away is an error (EPIPE in errno), never a death by
 // SIGPIPE, whatever SIGPIPE's disposition.
 bool write_all_without_sigpipe(int fd, std::string_view bytes);
-// Says on standard error, in one line, that standard output could not be
-// written and why (error: the errno of the failed write); in the locale's
-// 8-bit set when there is one (charset), else in UTF-8.
-void say_output_lost(int error, const Charset* charset = nullptr);
+// Says a line (UTF-8) on standard error in the locale's 8-bit set when there
+// is one (charset), else as it is.
+void say_on_standard_error(std::string_view line, const Charset* charset = nullptr);
 
 // The bytes sent when the terminal is taken and when it is given back, with
 // or without the keypad's application mode.
@@ -116,6 +111,8 @@ public:
     // The signal mask to wait for keys under: SIGWINCH, SIGCONT and the stop
     // signals come through only there.
     const sigset_t* wait_mask() const { return &wait_mask_; }
+    // The events that signals raised since the last call (the EVENT_ bits:
+    // SIGWINCH; SIGTSTP, SIGTTIN or SIGTTOU from outside; SIGCONT).
     unsigned take_events();
 
     // Gives the terminal back: `last` and the restore sequences in one write,

@@ -4,21 +4,6 @@
 #include <string_view>
 
 namespace velorim {
-namespace {
-
-// The console's start, with nothing shown yet: no clear, the cursor hidden,
-// every cell blank.
-bool untouched_start(const TextScreen& screen) {
-    if (screen.clear_count() != 0 || screen.cursor_visible()) return false;
-    // A screen on which nothing was ever written has every cell as it was made.
-    if (screen.change_count() == 0) return true;
-    for (int row = 1; row <= SCREEN_ROWS; ++row)
-        for (const ScreenCell& cell : screen.row(row))
-            if (cell != ScreenCell{}) return false;
-    return true;
-}
-
-}  // namespace
 
 TerminalCapabilities known_capabilities(const TerminalIdentity& identity) {
     const std::string_view term = identity.term;
@@ -36,7 +21,8 @@ TerminalCapabilities known_capabilities(const TerminalIdentity& identity) {
 TerminalSession::TerminalSession(TerminalSetup setup, TerminalCapabilities capabilities, bool teletype)
     : terminal_(setup),
       keys_(setup.input_fd, KeyDecoderOptions{terminal_.erase_char(), !setup.raw_input, capabilities.charset},
-            terminal_.typed_before_start()) {
+            terminal_.typed_before_start()),
+      charset_(capabilities.charset) {
     if (setup.drive_screen) {
         renderer_.emplace(terminal_.size(), capabilities);
         renderer_->note_cursor_hidden();  // by the terminal's setup
@@ -46,84 +32,51 @@ TerminalSession::TerminalSession(TerminalSetup setup, TerminalCapabilities capab
     }
 }
 
-std::optional<KeyStroke> TerminalSession::next_key() {
-    for (;;) {
-        if (output_lost()) return std::nullopt;
-        if (std::optional<KeyStroke> key = keys_.take()) return key;
-        if (keys_.ended()) return std::nullopt;
-        draw_pending();
-        if (output_lost()) return std::nullopt;
-        if (!keys_.wait_and_read(terminal_.wait_mask())) handle_events();
-    }
+unsigned TerminalSession::wait_and_read() {
+    return keys_.wait_and_read(terminal_.wait_mask()) ? 0 : terminal_.take_events();
 }
 
-void TerminalSession::note(const TextScreen& screen) {
-    shown_ = &screen;
-    pending_ = true;
-    if (!drawing_) drawing_ = !untouched_start(screen);
-}
-
-void TerminalSession::update(const TextScreen& screen) {
-    note(screen);
+void TerminalSession::follow(const TextScreen& screen) {
     if (plain_) plain_->update(screen);
-}
-
-void TerminalSession::before_clear(const TextScreen& screen) {
-    if (plain_) plain_->before_clear(screen);
 }
 
 void TerminalSession::send(std::string_view bytes) {
     if (!bytes.empty()) terminal_.write_all(bytes);  // a failure leaves the terminal gone
 }
 
-void TerminalSession::draw_pending() {
-    if (!pending_) return;
-    pending_ = false;
-    if (renderer_ && drawing_) send(renderer_->render(*shown_));
+void TerminalSession::draw(const TextScreen& screen) {
+    if (renderer_) send(renderer_->render(screen));
 }
 
-void TerminalSession::finish(const TextScreen& screen) {
-    note(screen);
-    pending_ = false;
+void TerminalSession::finish(const TextScreen& last, bool drawn) {
     if (plain_) {
-        plain_->finish(screen);
+        plain_->finish(last);
         terminal_.give_back();
         return;
     }
     // After a hang-up or a failed write nothing more is written.
-    std::string_view last;
-    if (drawing_ && !output_lost() && !terminal_.hung_up()) last = renderer_->final_frame(screen);
-    terminal_.give_back(last);
+    terminal_.give_back(placed(drawn) ? std::string_view(renderer_->final_frame(last)) : std::string_view());
 }
 
-void TerminalSession::abandon(const TextScreen& screen) {
-    note(screen);
-    pending_ = false;
-    const bool placed = renderer_ && drawing_ && !output_lost() && !terminal_.hung_up();
-    terminal_.give_back(placed ? std::string_view(renderer_->end_position(screen)) : std::string_view());
+void TerminalSession::abandon(const TextScreen& shown, bool drawn) {
+    terminal_.give_back(placed(drawn) ? std::string_view(renderer_->end_position(shown))
+                                      : std::string_view());
 }
 
-void TerminalSession::handle_events() {
-    const unsigned events = terminal_.take_events();
-    if (events == 0) return;
-    if ((events & EVENT_STOP) != 0) {
-        const bool placed = renderer_ && drawing_ && shown_ != nullptr;
-        terminal_.stop_until_continued(placed ? std::string_view(renderer_->end_position(*shown_))
-                                              : std::string_view());
-    } else if ((events & EVENT_CONTINUED) != 0) {
-        terminal_.take_again();  // continued after a stop we did not see coming
-    }
-    if (!renderer_ || output_lost()) return;
-    // What the terminal shows after a resize or a stop is not known: all of
-    // the screen is drawn again.
+void TerminalSession::stop_until_continued(const TextScreen* shown) {
+    const bool on_view = renderer_ && shown != nullptr;
+    terminal_.stop_until_continued(on_view ? std::string_view(renderer_->end_position(*shown))
+                                           : std::string_view());
+}
+
+// What the terminal shows after a resize or a stop is not known: all of the
+// screen is drawn again.
+void TerminalSession::forget_shown(unsigned events) {
+    if (!renderer_) return;
     renderer_->resize(terminal_.size());
     renderer_->invalidate();
     // Taken again after a stop, the terminal had its setup sent once more.
     if ((events & (EVENT_STOP | EVENT_CONTINUED)) != 0) renderer_->note_cursor_hidden();
-    if (shown_ != nullptr && drawing_) {
-        pending_ = false;
-        send(renderer_->render(*shown_));
-    }
 }
 
 }  // namespace velorim

@@ -1,40 +1,24 @@
 // SPDX-License-Identifier: MIT
-// The program's session on a terminal: the one object that is both the
-// console's KeySource and its Display, and alone waits, reads, draws and
-// handles the terminal's events.
+// The program's session on a terminal: the tty's I/O for the Pacer. It
+// holds the Terminal (the tty taken, given back at the end), a KeyReader on
+// standard input, and what shows the screen: a Renderer drawing on the tty,
+// or plain text when standard output is not a terminal that can be drawn on
+// while the keys come from the tty: printed as on a teletype for TERM=dumb,
+// whole pages for a pipe. Standard input may be a pipe while the screen is
+// drawn on the tty: the keys then follow the plain input rules.
 //
-// It holds the Terminal (the tty taken, given back at the end), a KeyReader
-// on standard input, and what shows the screen: a Renderer drawing on the
-// tty, or plain text when standard output is not a terminal that can be
-// drawn on while the keys come from the tty: printed as on a teletype for
-// TERM=dumb, whole pages for a pipe. Standard
-// input may be a pipe while the screen is drawn on the tty: the keys then
-// follow the plain input rules.
-//
-// The wait for a key (next_key) is the only place where anything happens
-// outside the console's model: a key decoded and queued is taken at once;
-// otherwise everything the console did since the last wait is drawn in one
-// write (none when nothing changed), and the session waits on the input with
-// the terminal's signals let through. Each event is handled right there: a
-// new size is drawn at once; a stop gives the terminal back until the program
-// is continued, then takes it again and draws everything; a continue after a
-// stop it did not see takes it again and draws everything. The end of the
-// input, a hang-up and a read error end the keys.
-//
-// Before the first clear the console's blank model does not stand for what
-// the terminal shows (the screen found at start): drawing it would erase
-// that screen, so nothing is drawn until there is something to show.
-//
-// An output that goes away (a failed write) ends the keys too: next_key
-// answers nothing from then on, nothing more is written, and output_lost()
-// tells why the keys ended.
+// The wait lets the terminal's signals through and hands their events to the
+// pacer: a stop gives the terminal back until the program is continued, then
+// takes it again; a continue after a stop it did not see takes it again.
+// The end of the input, a hang-up and a read error end the keys; a failed
+// write leaves the output lost, and nothing more is written.
 #pragma once
 
 #include <memory>
 #include <optional>
 #include <string_view>
 
-#include "console/console.hpp"
+#include "console/session.hpp"
 #include "console/teletype_output.hpp"
 #include "screen/renderer.hpp"
 #include "tty/key_reader.hpp"
@@ -56,7 +40,7 @@ struct TerminalIdentity {
 // kitty (xterm-kitty), alacritty and foot. Elsewhere every cell is written.
 TerminalCapabilities known_capabilities(const TerminalIdentity& identity);
 
-class TerminalSession : public KeySource, public Display {
+class TerminalSession final : public Session {
 public:
     // Takes the tty: setup.raw_input when the keys come from it,
     // setup.drive_screen when the screen is drawn on it.
@@ -69,37 +53,32 @@ public:
     TerminalSession(const TerminalSession&) = delete;
     TerminalSession& operator=(const TerminalSession&) = delete;
 
-    std::optional<KeyStroke> next_key() override;
+    std::optional<KeyStroke> take_key() override { return keys_.take(); }
+    bool keys_ended() const override { return keys_.ended(); }
+    unsigned wait_and_read() override;
 
-    // Notes the screen to draw at the next wait for a key.
-    void update(const TextScreen& screen) override;
-    void before_clear(const TextScreen& screen) override;
-    // The last screen, the cursor on the TextScreen cursor, then the terminal
-    // given back as it was found.
-    void finish(const TextScreen& screen) override;
+    void follow(const TextScreen& screen) override;
+    void draw(const TextScreen& screen) override;
+    void forget_shown(unsigned events) override;
+    void stop_until_continued(const TextScreen* shown) override;
+    void take_again() override { terminal_.take_again(); }
+    void finish(const TextScreen& last, bool drawn) override;
+    void abandon(const TextScreen& shown, bool drawn) override;
 
-    // The program is failing: the terminal is given back with its cursor on
-    // the screen's cursor, so that what is said next is said there.
-    void abandon(const TextScreen& screen);
-
-    // A write failed: the keys ended for want of an output.
-    bool output_lost() const { return terminal_.gone(); }
-    // The errno of the failed write.
-    int write_error() const { return terminal_.write_error(); }
+    bool output_lost() const override { return terminal_.gone(); }
+    int write_error() const override { return terminal_.write_error(); }
+    void say_error(std::string_view line) override { say_on_standard_error(line, charset_); }
 
 private:
-    void note(const TextScreen& screen);
-    void draw_pending();
-    void handle_events();
     void send(std::string_view bytes);
+    // The renderer draws and the line has not hung up.
+    bool placed(bool drawn) const { return renderer_ && drawn && !terminal_.hung_up(); }
 
     Terminal terminal_;
     KeyReader keys_;
-    std::optional<Renderer> renderer_;   // drawing on the tty
-    std::unique_ptr<Display> plain_;     // or plain text out
-    const TextScreen* shown_ = nullptr;  // the screen last noted, for redraws
-    bool pending_ = false;               // shown_ changed since it was drawn
-    bool drawing_ = false;               // something has been shown: the found screen is given up
+    const Charset* charset_;
+    std::optional<Renderer> renderer_;  // drawing on the tty
+    std::unique_ptr<Display> plain_;    // or plain text out
 };
 
 }  // namespace velorim

@@ -4,6 +4,7 @@
 #include <emscripten.h>
 
 #include <string>
+#include <string_view>
 
 #include "keys/keyboard_event.hpp"
 #include "screen/cp437.hpp"
@@ -48,6 +49,10 @@ EM_JS(void, page_end_run, (), {
 
 EM_JS(void, page_show_end, (int status, int keys_left), {
     Module.velorimPage.showEnd(status, keys_left);
+});
+
+EM_JS(void, page_log_error, (const char* line), {
+    console.error(UTF8ToString(line));
 });
 
 EM_JS(void, page_show_start, (), {
@@ -102,38 +107,46 @@ WebSession::WebSession() {
     page_show_start();
 }
 
-std::optional<KeyStroke> WebSession::next_key() {
-    draw();
+std::optional<KeyStroke> WebSession::take_key() {
     announce();
-    for (;;) {
-        const PageEvent event = wait_event();
-        if (event.tap()) continue;  // a tap only brings up the on-screen keyboard
-        if (const auto key = event.key_stroke()) {
+    while (const std::optional<PageEvent> event = queued_event()) {
+        if (event->tap()) continue;  // a tap only brings up the on-screen keyboard
+        if (const auto key = event->key_stroke()) {
             page_show_key(key->code, key->scan);
             return key;
         }
     }
+    return std::nullopt;
 }
 
-void WebSession::update(const TextScreen& screen) {
+unsigned WebSession::wait_and_read() {
+    page_wait_event();
+    return 0;
+}
+
+void WebSession::draw(const TextScreen& screen) {
     for (int row = 1; row <= SCREEN_ROWS; ++row)
         for (int column = 1; column <= SCREEN_COLUMNS; ++column)
             codes_[static_cast<std::size_t>((row - 1) * SCREEN_COLUMNS + column - 1)] =
                 screen.cell(row, column).code;
-    cursor_row_ = screen.cursor_row();
-    cursor_column_ = screen.cursor_column();
-    cursor_visible_ = screen.cursor_visible();
-    changed_ = true;
+    page_draw(codes_.data(), static_cast<int>(codes_.size()), screen.cursor_row(), screen.cursor_column(),
+              screen.cursor_visible() ? 1 : 0);
+}
+
+void WebSession::follow(const TextScreen& screen) {
     transcript_.follow(screen);
     screen_ = &screen;
 }
 
-void WebSession::finish(const TextScreen& screen) {
-    // The last screen stays as it is, its cursor too: no prompt follows it
-    // here, so there is no start shape to give back.
-    update(screen);
-    draw();
+void WebSession::finish(const TextScreen& last, bool /*drawn*/) {
+    follow(last);
+    draw(last);
     announce();
+}
+
+void WebSession::say_error(std::string_view line) {
+    const std::string text(line.substr(0, line.find('\n')));
+    page_log_error(text.c_str());
 }
 
 void WebSession::wait_for_new_start(int status) {
@@ -157,13 +170,6 @@ void WebSession::announce() {
     if (screen_ == nullptr) return;
     const std::string& lines = transcript_.take(*screen_);
     if (!lines.empty()) page_announce(lines.c_str());
-}
-
-void WebSession::draw() {
-    if (!changed_) return;
-    changed_ = false;
-    page_draw(codes_.data(), static_cast<int>(codes_.size()), cursor_row_, cursor_column_,
-              cursor_visible_ ? 1 : 0);
 }
 
 }  // namespace velorim

@@ -2,6 +2,7 @@
 // The program: answer --help or --version if asked, otherwise take the
 // console, run the dialogue and return its exit status. Every other argument
 // is ignored.
+#include <cerrno>
 #include <span>
 #include <string_view>
 
@@ -11,11 +12,11 @@
 
 namespace {
 
-// The text on standard output; EXIT_OUTPUT_LOST and a line on standard
-// error when it cannot be written.
+// The text on standard output; EXIT_OUTPUT_LOST and the line that says so
+// on standard error when it cannot be written.
 int print(std::string_view text) {
     if (velorim::say(velorim::StandardStream::output, text)) return 0;
-    velorim::say(velorim::StandardStream::error, "velorim : l'écriture sur la sortie standard a échoué\n");
+    velorim::say(velorim::StandardStream::error, velorim::output_lost_line(errno));
     return velorim::EXIT_OUTPUT_LOST;
 }
 

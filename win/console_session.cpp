@@ -3,7 +3,11 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <string>
 
+#include "console/program.hpp"
 #include "keys/console_key_event.hpp"
 #include "screen/cp437.hpp"
 #include "screen/utf16.hpp"
@@ -24,12 +28,6 @@ std::atomic<ConsoleSession*> handled_session{nullptr};
 BOOL WINAPI on_control_event(DWORD event) {
     ConsoleSession* const session = handled_session.load();
     return session != nullptr && session->handle_control_event(event) ? TRUE : FALSE;
-}
-
-// Before the first clear, a blank model with a hidden cursor does not stand
-// for what the console shows (what was there at start): nothing is drawn.
-bool nothing_to_show(const TextScreen& screen) {
-    return screen.clear_count() == 0 && !screen.cursor_visible();
 }
 
 ConsoleKeyEvent key_event_of(const KEY_EVENT_RECORD& record) {
@@ -54,6 +52,21 @@ INPUT_RECORD key_press_record(WORD virtual_key, WORD scan, wchar_t character, DW
 }
 
 }  // namespace
+
+int errno_of(DWORD error) {
+    switch (error) {
+        case ERROR_BROKEN_PIPE:
+        case ERROR_NO_DATA:
+            return EPIPE;
+        case ERROR_DISK_FULL:
+        case ERROR_HANDLE_DISK_FULL:
+            return ENOSPC;
+        case ERROR_INVALID_HANDLE:
+            return EBADF;
+        default:
+            return EIO;
+    }
+}
 
 ConsoleSession::ConsoleSession()
     : input_(GetStdHandle(STD_INPUT_HANDLE)),
@@ -166,43 +179,41 @@ void ConsoleSession::end_now() const {
     ExitProcess(STATUS_CONTROL_C_EXIT);  // not reached
 }
 
-std::optional<KeyStroke> ConsoleSession::next_key() {
-    for (;;) {
-        if (!keys_.empty()) {
-            const KeyStroke key = keys_.front();
-            keys_.pop_front();
-            return key;
-        }
-        if (!console_input_) {
-            if (std::optional<KeyStroke> key = decoder_.next(input_ended_)) return key;
-        }
-        if (input_ended_) return std::nullopt;
-        flush();
-        if (console_input_) {
-            read_console_events();
-        } else {
-            read_plain_bytes();
-        }
+std::optional<KeyStroke> ConsoleSession::take_key() {
+    if (!keys_.empty()) {
+        const KeyStroke key = keys_.front();
+        keys_.pop_front();
+        return key;
     }
+    if (!console_input_) return decoder_.next(input_ended_);
+    return std::nullopt;
 }
 
-void ConsoleSession::read_console_events() {
+unsigned ConsoleSession::wait_and_read() {
+    if (console_input_) return read_console_events();
+    read_plain_bytes();
+    return 0;
+}
+
+unsigned ConsoleSession::read_console_events() {
     INPUT_RECORD records[EVENTS_AT_ONCE];
     DWORD count = 0;
     if (ReadConsoleInputW(input_, records, EVENTS_AT_ONCE, &count) == FALSE) {
         input_ended_ = true;
-        return;
+        return 0;
     }
+    unsigned events = 0;
     for (DWORD i = 0; i < count; ++i) {
         const INPUT_RECORD& record = records[i];
         if (record.EventType == WINDOW_BUFFER_SIZE_EVENT) {
-            redraw_after_resize();
+            events |= EVENT_RESIZED;
         } else if (record.EventType == KEY_EVENT) {
             const ConsoleKeyEvent event = key_event_of(record.Event.KeyEvent);
             if (const std::optional<KeyStroke> key = key_stroke_from_console_event(event))
                 keys_.insert(keys_.end(), static_cast<std::size_t>(key_presses(event)), *key);
         }
     }
+    return events;
 }
 
 void ConsoleSession::read_plain_bytes() {
@@ -216,61 +227,41 @@ void ConsoleSession::read_plain_bytes() {
     decoder_.push(std::string_view(bytes, count));
 }
 
-// What the window shows after a change of its size is not known: all of
-// the screen is drawn again, at once.
-void ConsoleSession::redraw_after_resize() {
+// What the window shows after a change of its size is not known.
+void ConsoleSession::forget_shown(unsigned /*events*/) {
     if (drawing_ == Drawing::plain) return;
     const SMALL_RECT shown = window();
     renderer_.resize(TerminalSize{shown.Bottom - shown.Top + 1, shown.Right - shown.Left + 1});
     renderer_.invalidate();
     cells_known_ = false;
-    if (shown_ != nullptr && !nothing_to_show(*shown_)) {
-        pending_ = false;
-        draw(*shown_);
-    }
 }
 
-void ConsoleSession::update(const TextScreen& screen) {
-    if (plain_) return plain_->update(screen);
-    shown_ = &screen;
-    pending_ = true;
+void ConsoleSession::follow(const TextScreen& screen) {
+    if (plain_) plain_->update(screen);
 }
 
-void ConsoleSession::before_clear(const TextScreen& screen) {
-    if (plain_) plain_->before_clear(screen);
-}
-
-void ConsoleSession::finish(const TextScreen& screen) {
-    shown_ = nullptr;
-    pending_ = false;
-    if (plain_) return plain_->finish(screen);
-    if (nothing_to_show(screen)) return;
+void ConsoleSession::finish(const TextScreen& last, bool drawn) {
+    if (plain_) return plain_->finish(last);
+    if (!drawn) return;
     if (drawing_ == Drawing::virtual_terminal) {
-        write_sequences(renderer_.final_frame(screen));
+        write_sequences(renderer_.final_frame(last));
     } else {
-        draw_cells(screen);
-        place_cursor(screen);
+        draw_cells(last);
+        place_cursor(last);
     }
 }
 
-void ConsoleSession::abandon(const TextScreen& screen) {
-    shown_ = nullptr;
-    pending_ = false;
-    if (plain_ || nothing_to_show(screen)) return;
+void ConsoleSession::abandon(const TextScreen& shown, bool drawn) {
+    if (plain_ || !drawn) return;
     if (drawing_ == Drawing::virtual_terminal) {
-        write_sequences(renderer_.end_position(screen));
+        write_sequences(renderer_.end_position(shown));
     } else {
-        place_cursor(screen);
+        place_cursor(shown);
     }
-}
-
-void ConsoleSession::flush() {
-    if (!pending_) return;
-    pending_ = false;
-    if (shown_ != nullptr && !nothing_to_show(*shown_)) draw(*shown_);
 }
 
 void ConsoleSession::draw(const TextScreen& screen) {
+    if (plain_) return;
     if (drawing_ == Drawing::virtual_terminal) {
         write_sequences(renderer_.render(screen));
     } else {
@@ -281,9 +272,19 @@ void ConsoleSession::draw(const TextScreen& screen) {
     show_cursor(screen.cursor_visible());
 }
 
+// The output went away (the console closed, the pipe's reader gone): the
+// program ends without another write.
+void ConsoleSession::lose_output() {
+    if (!lost_) write_error_ = errno_of(GetLastError());
+    lost_ = true;
+}
+
+void ConsoleSession::say_error(std::string_view line) { say(StandardStream::error, line); }
+
 // The rows that differ from what the window shows, each from its first to its
 // last changed cell; a window smaller than the screen shows what fits.
 void ConsoleSession::draw_cells(const TextScreen& screen) {
+    if (lost_) return;
     const SMALL_RECT shown = window();
     const int rows = std::min(SCREEN_ROWS, shown.Bottom - shown.Top + 1);
     const int columns = std::min(SCREEN_COLUMNS, shown.Right - shown.Left + 1);
@@ -310,7 +311,7 @@ void ConsoleSession::draw_cells(const TextScreen& screen) {
                           static_cast<SHORT>(shown.Left + last), static_cast<SHORT>(shown.Top + r)};
         const COORD size{static_cast<SHORT>(last - first + 1), 1};
         if (WriteConsoleOutputW(output_, row_cells_.data(), size, COORD{0, 0}, &region) == FALSE)
-            throw ProgramEnd{EXIT_OUTPUT_LOST};
+            return lose_output();
         for (int c = first; c <= last; ++c)
             seen[static_cast<std::size_t>(c)] =
                 row_cells_[static_cast<std::size_t>(c - first)].Char.UnicodeChar;
@@ -337,7 +338,7 @@ void ConsoleSession::show_cursor(bool visible) {
 }
 
 void ConsoleSession::write_sequences(std::string_view bytes) {
-    if (bytes.empty()) return;
+    if (bytes.empty() || lost_) return;
     wide_.clear();
     append_utf16(bytes, wide_);
     const auto* text = reinterpret_cast<const wchar_t*>(wide_.data());
@@ -345,20 +346,20 @@ void ConsoleSession::write_sequences(std::string_view bytes) {
     while (left > 0) {
         DWORD written = 0;
         const auto chunk = static_cast<DWORD>(std::min<std::size_t>(left, 1U << 14));
-        // A console that went away ends the program at once.
         if (WriteConsoleW(output_, text, chunk, &written, nullptr) == FALSE || written == 0)
-            throw ProgramEnd{EXIT_OUTPUT_LOST};
+            return lose_output();
         text += written;
         left -= written;
     }
 }
 
-void ConsoleSession::write_plain(std::string_view bytes) const {
+void ConsoleSession::write_plain(std::string_view bytes) {
+    if (lost_) return;
     while (!bytes.empty()) {
         DWORD written = 0;
         const auto chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 1U << 16));
         if (WriteFile(output_, bytes.data(), chunk, &written, nullptr) == FALSE || written == 0)
-            throw ProgramEnd{EXIT_OUTPUT_LOST};
+            return lose_output();
         bytes.remove_prefix(written);
     }
 }

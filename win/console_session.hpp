@@ -1,14 +1,15 @@
 // SPDX-License-Identifier: MIT
 // The Windows console: the one object that takes it, reads its keys, draws the
-// screen on it and gives it back. It is both the console's KeySource and its
-// Display, and the only code that calls the console API.
+// screen on it and gives it back: the console's I/O for the Pacer, and the
+// only code that calls the console API.
 //
 // Keys: from the console's key events (processed input, line input and echo
-// off, so Ctrl+C is a key), turned into PC key strokes by key_stroke_from_console_event; a
-// window-buffer-size event draws the whole screen again. With standard input
+// off, so Ctrl+C is a key), turned into PC key strokes by
+// key_stroke_from_console_event; a window-buffer-size event is a resize,
+// after which the pacer draws the whole screen again. With standard input
 // redirected, keys come from its bytes as plain input (LF or CR LF is Enter).
 //
-// Drawing: just before the program waits for a key, through one of
+// Drawing, when the pacer asks for it, through one of
 //  - the renderer's ECMA-48 sequences, written as UTF-16 with WriteConsoleW,
 //    where the console takes ENABLE_VIRTUAL_TERMINAL_PROCESSING and acts on
 //    the sequences (a console that takes the mode but prints the sequences,
@@ -18,7 +19,8 @@
 //  - with standard output redirected, the plain text of each screen, as on
 //    every platform.
 // The cursor is shown and hidden through SetConsoleCursorInfo in both console
-// paths (some consoles ignore the sequence for it).
+// paths (some consoles ignore the sequence for it). A write that fails
+// leaves the output lost: nothing more is written.
 //
 // Given back on every way out, as found: the input and output modes and the
 // cursor's size and visibility; at the end the cursor stands after the last
@@ -46,16 +48,20 @@
 #include <string_view>
 #include <vector>
 
-#include "console/console.hpp"
 #include "console/plain_output.hpp"
+#include "console/session.hpp"
 #include "keys/key_decoder.hpp"
 #include "screen/renderer.hpp"
 
 namespace velorim::win {
 
+// The errno that the line of a lost output names for a failed write's
+// GetLastError.
+int errno_of(DWORD error);
+
 enum class Drawing : std::uint8_t { virtual_terminal, cells, plain };
 
-class ConsoleSession final : public KeySource, public Display {
+class ConsoleSession final : public Session {
 public:
     // Takes standard input and output as it finds them.
     ConsoleSession();
@@ -63,12 +69,19 @@ public:
     ConsoleSession(const ConsoleSession&) = delete;
     ConsoleSession& operator=(const ConsoleSession&) = delete;
 
-    std::optional<KeyStroke> next_key() override;
-    void update(const TextScreen& screen) override;
-    void before_clear(const TextScreen& screen) override;
-    void finish(const TextScreen& screen) override;
-    // After an unexpected failure: the cursor goes below the screen as shown.
-    void abandon(const TextScreen& screen);
+    std::optional<KeyStroke> take_key() override;
+    bool keys_ended() const override { return input_ended_; }
+    unsigned wait_and_read() override;
+
+    void follow(const TextScreen& screen) override;
+    void draw(const TextScreen& screen) override;
+    void forget_shown(unsigned events) override;
+    void finish(const TextScreen& last, bool drawn) override;
+    void abandon(const TextScreen& shown, bool drawn) override;
+
+    bool output_lost() const override { return lost_; }
+    int write_error() const override { return write_error_; }
+    void say_error(std::string_view line) override;
 
     Drawing drawing() const { return drawing_; }
 
@@ -82,17 +95,15 @@ private:
     void give_back() const;
     [[noreturn]] void end_now() const;
 
-    void read_console_events();
+    unsigned read_console_events();
     void read_plain_bytes();
-    void redraw_after_resize();
 
-    void flush();
-    void draw(const TextScreen& screen);
     void draw_cells(const TextScreen& screen);
     void place_cursor(const TextScreen& screen);
     void show_cursor(bool visible);
     void write_sequences(std::string_view bytes);
-    void write_plain(std::string_view bytes) const;
+    void write_plain(std::string_view bytes);
+    void lose_output();
     SMALL_RECT window() const;
 
     HANDLE input_;
@@ -117,9 +128,8 @@ private:
     KeyDecoder decoder_;
     std::deque<KeyStroke> keys_;
     bool input_ended_ = false;
-
-    const TextScreen* shown_ = nullptr;
-    bool pending_ = false;
+    bool lost_ = false;
+    int write_error_ = 0;
 };
 
 }  // namespace velorim::win

@@ -8,10 +8,12 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <string>
 
 #include "console/program.hpp"
 #include "screen/utf16.hpp"
+#include "win/console_session.hpp"
 
 namespace velorim {
 namespace {
@@ -50,7 +52,10 @@ bool say(StandardStream stream, std::string_view utf8) {
         GetStdHandle(stream == StandardStream::output ? STD_OUTPUT_HANDLE : STD_ERROR_HANDLE);
     if (handle == nullptr || handle == INVALID_HANDLE_VALUE) return false;
     DWORD mode = 0;
-    return GetConsoleMode(handle, &mode) != FALSE ? write_console(handle, utf8) : write_bytes(handle, utf8);
+    const bool written =
+        GetConsoleMode(handle, &mode) != FALSE ? write_console(handle, utf8) : write_bytes(handle, utf8);
+    if (!written) errno = win::errno_of(GetLastError());  // for the line that says why
+    return written;
 }
 
 }  // namespace velorim

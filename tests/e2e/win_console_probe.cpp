@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "console/pacer.hpp"
 #include "win/console_session.hpp"
 
 namespace {
@@ -57,11 +58,12 @@ ConsoleState console_state() {
 // back. What follows is reached only if the program ran on.
 int interrupted(std::ofstream& report) {
     velorim::win::ConsoleSession session;
+    velorim::Pacer pacer(session);
     velorim::TextScreen screen;
     screen.clear_screen();
     screen.write_text("INTERRUPTED BY THE PROBE");
-    session.update(screen);
-    session.finish(screen);
+    pacer.update(screen);
+    pacer.finish(screen);
     report << "screen shown\n" << std::flush;
     GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0);
     Sleep(3000);
@@ -76,6 +78,7 @@ int main(int argc, char** argv) {
     const ConsoleState found = console_state();
     {
         velorim::win::ConsoleSession session;
+        velorim::Pacer pacer(session);
         const ConsoleState taken = console_state();
         report << "drawing " << (session.drawing() == velorim::win::Drawing::cells ? "cells" : "other")
                << "\n";
@@ -88,7 +91,7 @@ int main(int argc, char** argv) {
         velorim::TextScreen screen;
         screen.clear_screen();
         screen.write_text("SHOWN BY THE PROBE");
-        session.update(screen);
+        pacer.update(screen);
 
         const std::vector<INPUT_RECORD> records{
             key(true, 3, 'A', 0x1E, L'a', 0),
@@ -104,7 +107,7 @@ int main(int argc, char** argv) {
                            &written);
         GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0);
         for (int i = 0; i < 7; ++i) {
-            const std::optional<velorim::KeyStroke> key = session.next_key();
+            const std::optional<velorim::KeyStroke> key = pacer.next_key();
             if (!key) break;
             report << "key " << int{key->code} << " " << int{key->scan} << "\n" << std::flush;
         }

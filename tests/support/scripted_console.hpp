@@ -32,14 +32,20 @@ private:
     std::deque<KeyStroke> keys_;
 };
 
+// Counts the updates and the end, and keeps the last screen that a clear
+// blanked, as it was shown before the clear.
 class CountingDisplay : public Display {
 public:
-    void update(const TextScreen&) override { ++updates; }
-    void before_clear(const TextScreen&) override { ++clears; }
+    void update(const TextScreen& screen) override {
+        ++updates;
+        if (screen.clear_count() != last.clear_count()) before_clear = last;
+        last = screen;
+    }
     void finish(const TextScreen&) override { ++finishes; }
     int updates = 0;
-    int clears = 0;
     int finishes = 0;
+    TextScreen last;
+    TextScreen before_clear;
 };
 
 // A row of the screen as its codes, trailing blanks cut.

@@ -1,0 +1,84 @@
+// SPDX-License-Identifier: MIT
+// The end of the program, the same on every platform: see program.hpp.
+#include "console/program.hpp"
+
+#include <cerrno>
+#include <cstdio>
+#include <exception>
+
+#include "console/pacer.hpp"
+
+namespace velorim {
+namespace {
+
+// A failure: the pacer has the session give the screen back, then it is said.
+int failed(Pacer& pacer, const Console& console, Session& session, const char* what) {
+    pacer.abandon(console.screen());
+    session.say_error("velorim: " + std::string(what) + "\n");
+    return EXIT_SOFTWARE_FAULT;
+}
+
+// The status of the ProgramEnd that ends body (a body that returns ends the
+// program normally), or of a failure.
+int run_to_end(Pacer& pacer, Console& console, const ProgramBody& body, Session& session) {
+    try {
+        body(console);
+        console.end_program();
+    } catch (const ProgramEnd& end) {
+        return end.status;
+    } catch (const std::exception& error) {
+        return failed(pacer, console, session, error.what());
+    } catch (...) {
+        return failed(pacer, console, session, "unexpected failure");
+    }
+}
+
+const char* reason_for(int error) {
+    switch (error) {
+        case EPIPE:
+            return "plus personne ne la lit";
+        case ENOSPC:
+            return "disque plein";  // the line stays within 80 columns
+        case EFBIG:
+            return "fichier trop grand";
+        case EIO:
+            return "erreur d'entr\u00E9e-sortie";
+        case EBADF:
+            return "elle est ferm\u00E9e";
+        default:
+            return nullptr;
+    }
+}
+
+}  // namespace
+
+int run_in_session(Session& session, const ProgramBody& body) {
+    Pacer pacer(session);
+    Console console(pacer, pacer);
+    const int status = run_to_end(pacer, console, body, session);
+    // A failure is said as such, lost output or not.
+    if (!session.output_lost() || status == EXIT_SOFTWARE_FAULT) return status;
+    session.say_error(output_lost_line(session.write_error()));
+    return EXIT_OUTPUT_LOST;
+}
+
+int status_or_fault(const std::function<int()>& run) {
+    try {
+        return run();
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "velorim: %s\n", error.what());
+    } catch (...) {
+        std::fprintf(stderr, "velorim: unexpected failure\n");
+    }
+    return EXIT_SOFTWARE_FAULT;
+}
+
+std::string output_lost_line(int error) {
+    const char* const why = reason_for(error);
+    std::string line = "velorim : \u00E9criture impossible sur la sortie standard (";
+    line += why != nullptr ? std::string(why) : "erreur " + std::to_string(error);
+    line += ")\n";
+    return line;
+}
+
+}  // namespace velorim
