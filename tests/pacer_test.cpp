@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "console/program.hpp"
+#include "support/case_name.hpp"
 #include "support/scripted_console.hpp"
 
 namespace velorim::testing {
@@ -137,8 +138,7 @@ TEST_P(FoundScreen, IsKeptUntilThereIsSomethingToShow) {
     EXPECT_EQ(session.log, GetParam().calls);
 }
 
-INSTANTIATE_TEST_SUITE_P(Pacer, FoundScreen, ::testing::ValuesIn(FOUND_SCREEN_CASES),
-                         [](const auto& test) { return std::string(test.param.name); });
+INSTANTIATE_TEST_SUITE_P(Pacer, FoundScreen, ::testing::ValuesIn(FOUND_SCREEN_CASES), CaseName{});
 
 // ---------------------------------------------------------------------------
 
@@ -211,8 +211,7 @@ TEST_P(Events, RedrawTheScreenOnViewDuringTheWait) {
     EXPECT_EQ(session.log, c.calls);
 }
 
-INSTANTIATE_TEST_SUITE_P(Pacer, Events, ::testing::ValuesIn(EVENT_CASES),
-                         [](const auto& test) { return std::string(test.param.name); });
+INSTANTIATE_TEST_SUITE_P(Pacer, Events, ::testing::ValuesIn(EVENT_CASES), CaseName{});
 
 // ---------------------------------------------------------------------------
 // A lost output: no key is given from then on, not even one already read;
@@ -298,8 +297,7 @@ TEST_P(Ends, GiveTheExitStatusOnceTheScreenIsGivenBack) {
     EXPECT_EQ(session.said, GetParam().said);
 }
 
-INSTANTIATE_TEST_SUITE_P(RunInSession, Ends, ::testing::ValuesIn(END_CASES),
-                         [](const auto& test) { return std::string(test.param.name); });
+INSTANTIATE_TEST_SUITE_P(RunInSession, Ends, ::testing::ValuesIn(END_CASES), CaseName{});
 
 }  // namespace
 }  // namespace velorim::testing

@@ -8,7 +8,7 @@
 #include "support/case_name.hpp"
 #include "win/window_closing.hpp"
 
-namespace velorim::win {
+namespace velorim::testing {
 namespace {
 
 struct Company {
@@ -38,4 +38,4 @@ INSTANTIATE_TEST_SUITE_P(Consoles, WindowClosing, ::testing::Values(
 // clang-format on
 
 }  // namespace
-}  // namespace velorim::win
+}  // namespace velorim::testing

@@ -12,7 +12,7 @@
 #include "screen/cp437.hpp"
 #include "screen/utf16.hpp"
 
-namespace velorim::win {
+namespace velorim {
 namespace {
 
 static_assert(sizeof(wchar_t) == sizeof(char16_t), "the console's text is UTF-16");
@@ -371,4 +371,4 @@ SMALL_RECT ConsoleSession::window() const {
     return info.srWindow;
 }
 
-}  // namespace velorim::win
+}  // namespace velorim

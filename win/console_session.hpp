@@ -53,7 +53,7 @@
 #include "keys/key_decoder.hpp"
 #include "screen/renderer.hpp"
 
-namespace velorim::win {
+namespace velorim {
 
 // The errno that the line of a lost output names for a failed write's
 // GetLastError.
@@ -132,4 +132,4 @@ private:
     int write_error_ = 0;
 };
 
-}  // namespace velorim::win
+}  // namespace velorim

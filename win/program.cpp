@@ -9,7 +9,7 @@ namespace velorim {
 
 int run_on_console(const ProgramBody& body) {
     return status_or_fault([&body] {
-        win::ConsoleSession session;
+        ConsoleSession session;
         return run_in_session(session, body);
     });
 }

@@ -54,7 +54,7 @@ bool say(StandardStream stream, std::string_view utf8) {
     DWORD mode = 0;
     const bool written =
         GetConsoleMode(handle, &mode) != FALSE ? write_console(handle, utf8) : write_bytes(handle, utf8);
-    if (!written) errno = win::errno_of(GetLastError());  // for the line that says why
+    if (!written) errno = errno_of(GetLastError());  // for the line that says why
     return written;
 }
 

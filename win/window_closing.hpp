@@ -13,7 +13,7 @@
 #include <cstddef>
 #include <string_view>
 
-namespace velorim::win {
+namespace velorim {
 
 struct ConsoleCompany {
     // How many processes the console has attached, this one among them.
@@ -31,4 +31,4 @@ bool waits_before_closing(const ConsoleCompany& company);
 inline constexpr std::u16string_view WAITING_TITLE =
     u"velorim \u2014 appuyez sur une touche pour fermer la fen\u00EAtre";
 
-}  // namespace velorim::win
+}  // namespace velorim

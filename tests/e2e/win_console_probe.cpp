@@ -57,7 +57,7 @@ ConsoleState console_state() {
 // Keys from a pipe: the control event ends the program, the console given
 // back. What follows is reached only if the program ran on.
 int interrupted(std::ofstream& report) {
-    velorim::win::ConsoleSession session;
+    velorim::ConsoleSession session;
     velorim::Pacer pacer(session);
     velorim::TextScreen screen;
     screen.clear_screen();
@@ -77,11 +77,10 @@ int main(int argc, char** argv) {
     if (argc == 3) return std::string_view(argv[2]) == "interrupted" ? interrupted(report) : 2;
     const ConsoleState found = console_state();
     {
-        velorim::win::ConsoleSession session;
+        velorim::ConsoleSession session;
         velorim::Pacer pacer(session);
         const ConsoleState taken = console_state();
-        report << "drawing " << (session.drawing() == velorim::win::Drawing::cells ? "cells" : "other")
-               << "\n";
+        report << "drawing " << (session.drawing() == velorim::Drawing::cells ? "cells" : "other") << "\n";
         report << "processed input " << ((taken.input_mode & ENABLE_PROCESSED_INPUT) != 0 ? "on" : "off")
                << "\n";
         report << "cursor " << (taken.cursor.bVisible != FALSE ? "shown" : "hidden") << "\n";
