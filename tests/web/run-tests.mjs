@@ -289,6 +289,26 @@ test('forced colours keep the cursor visible; no blinking under reduced motion; 
   await phone.context.close();
 });
 
+test('keys pressed before the program has started are kept, and its drawing replaces the first screen', async () => {
+  const context = await browser.newContext();
+  // Typed as soon as the document is parsed, before the WebAssembly is ready.
+  await context.addInitScript(() => document.addEventListener('DOMContentLoaded', () => {
+    window.started_before = document.getElementById('screen').dataset.ended === 'false' &&
+      !document.getElementById('screen').dataset.waiting;
+    for (const [code, key] of [['KeyX', 'x'], ['Digit1', '1'], ['Digit9', '9']]) {
+      document.dispatchEvent(new KeyboardEvent('keydown', { code, key, bubbles: true, cancelable: true }));
+    }
+  }));
+  const page = await context.newPage();
+  await page.goto(served.url + page_locations(html).server);
+  await settle(page, { keys_read: 3 });
+  assert.equal(await page.evaluate(() => window.started_before), true, 'typed before the program waited');
+  const seen = await read_screen(page);
+  assert.equal(seen.rows[0].trimEnd(), 'année? 19');
+  assert.equal(seen.rows[2].trim(), '');
+  await context.close();
+});
+
 // Lighthouse's performance is a timing of this machine, said and kept for
 // the README (build/web/lighthouse.json), not a pass or a fail; the other
 // categories are the page's own and must be 1.
