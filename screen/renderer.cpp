@@ -380,8 +380,10 @@ public:
     void invalidate() {
         contents_known_ = false;
         cursor_shown_.reset();
+        default_colours_ = false;
     }
     void note_cursor_hidden() { cursor_shown_ = false; }
+    void note_default_colours() { default_colours_ = true; }
     void resize(TerminalSize size) {
         target_ = painting::paint_target(sane(size), target_.caps);
         invalidate();
@@ -397,6 +399,7 @@ private:
     TerminalShadow shadow_;
     bool contents_known_ = false;
     std::optional<bool> cursor_shown_;
+    bool default_colours_ = false;  // known to draw in the default colours
     std::uint64_t scrolls_seen_ = 0;
     std::uint64_t clears_seen_ = 0;
     std::uint64_t changes_seen_ = 0;  // the screen's change count at the last render
@@ -405,14 +408,16 @@ private:
     std::array<Candidate, 2> trials_;
 };
 
-// Default colours, no scroll region (which homes the cursor), the whole
-// terminal blank.
+// Default colours (unless known), no scroll region (which homes the
+// cursor), the whole terminal blank.
 void Renderer::State::full_redraw_prefix() {
     for (auto& r : shadow_.glyphs) r.fill(BLANK);
     shadow_.cursor_row = 1;
     shadow_.cursor_column = 1;
     contents_known_ = true;
-    out_ += "\x1b[m\x1b[r\x1b[2J";
+    if (!default_colours_) out_ += "\x1b[m";
+    default_colours_ = true;
+    out_ += "\x1b[r\x1b[2J";
 }
 
 // The plain diff alone, on the shadow itself. Hidden or not, the terminal's
@@ -509,6 +514,7 @@ const std::string& Renderer::end_position(const TextScreen& screen) { return sta
 const std::string& Renderer::final_frame(const TextScreen& screen) { return state_->final_frame(screen); }
 void Renderer::invalidate() { state_->invalidate(); }
 void Renderer::note_cursor_hidden() { state_->note_cursor_hidden(); }
+void Renderer::note_default_colours() { state_->note_default_colours(); }
 void Renderer::resize(TerminalSize size) { state_->resize(size); }
 
 }  // namespace velorim

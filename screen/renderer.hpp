@@ -63,6 +63,10 @@ public:
     void invalidate();
     // Notes that the terminal's cursor is hidden (the terminal's setup hid it).
     void note_cursor_hidden();
+    // Notes that the terminal draws in its default colours (the terminal's
+    // setup reset them): the next full redraw does not reset them again.
+    // Forgotten by invalidate().
+    void note_default_colours();
     // The terminal has a new size: the next render redraws what fits.
     void resize(TerminalSize size);
 

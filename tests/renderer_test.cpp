@@ -513,6 +513,20 @@ TEST(RendererBytes, CursorModeLeftToSetupAndRestore) {
     EXPECT_EQ(renderer.render(screen), "\x1b[?25h");
 }
 
+// The terminal's setup reset the colours: the first redraw does not reset
+// them again; once the terminal's contents are unknown, a redraw does.
+TEST(RendererBytes, ColoursLeftToSetupUntilTheTerminalIsUnknown) {
+    Renderer renderer;
+    renderer.note_cursor_hidden();
+    renderer.note_default_colours();
+    TextScreen screen;
+    screen.write_text("a");
+    EXPECT_EQ(renderer.render(screen), "\x1b[r\x1b[2Ja");
+    renderer.invalidate();
+    renderer.note_cursor_hidden();
+    EXPECT_EQ(renderer.render(screen), "\x1b[m\x1b[r\x1b[2Ja");
+}
+
 // A hidden cursor is moved with each render, so the end has nothing to move.
 TEST(RendererBytes, HiddenCursorIsInPlaceForTheEnd) {
     Renderer renderer;

@@ -25,7 +25,9 @@ TerminalSession::TerminalSession(TerminalSetup setup, TerminalCapabilities capab
       charset_(capabilities.charset) {
     if (setup.drive_screen) {
         renderer_.emplace(terminal_.size(), capabilities);
-        renderer_->note_cursor_hidden();  // by the terminal's setup
+        // The terminal's setup hid the cursor and reset the colours.
+        renderer_->note_cursor_hidden();
+        renderer_->note_default_colours();
     } else {
         plain_ = text_display([this](std::string_view bytes) { terminal_.write_all(bytes); },
                               capabilities.charset, teletype);
@@ -76,7 +78,10 @@ void TerminalSession::forget_shown(unsigned events) {
     renderer_->resize(terminal_.size());
     renderer_->invalidate();
     // Taken again after a stop, the terminal had its setup sent once more.
-    if ((events & (EVENT_STOP | EVENT_CONTINUED)) != 0) renderer_->note_cursor_hidden();
+    if ((events & (EVENT_STOP | EVENT_CONTINUED)) != 0) {
+        renderer_->note_cursor_hidden();
+        renderer_->note_default_colours();
+    }
 }
 
 }  // namespace velorim
