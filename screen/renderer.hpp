@@ -34,6 +34,9 @@ struct TerminalCapabilities {
     bool scroll_up = false;  // SU (CSI n S) is known to work (the Linux console lacks it)
     // The terminal's character set, none for UTF-8; it outlives the renderer.
     const Charset* charset = nullptr;
+    // A line feed on the terminal's last row scrolls the whole display (a
+    // terminal does; a Windows console may move its window down instead).
+    bool line_feed_scrolls = false;
 };
 
 class Renderer {

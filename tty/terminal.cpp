@@ -34,7 +34,7 @@ constexpr std::string_view SETUP_MODES =
     "\x1b(B"    // SCS: G0 is ASCII, not the line-drawing set
     "\x1b[4l"   // IRM reset: replace mode; cells are overwritten, not pushed right
     "\x1b[?6l"  // DECOM reset: cursor positions count from the screen's corner
-    "\x1b[m";  // SGR 0: the default colours and no attributes
+    "\x1b[m";   // SGR 0: the default colours and no attributes
 constexpr std::string_view SETUP_KEYPAD =
     "\x1b=";  // DECKPAM: keypad application mode, so that keypad Enter is ESC O M
 constexpr std::string_view SETUP_SCREEN =

@@ -15,7 +15,8 @@ TerminalCapabilities known_capabilities(const TerminalIdentity& identity) {
     // VTE name has it; the Linux console and screen do not all have it.
     const bool scroll_up = starts("xterm") || starts("tmux") || (starts("screen") && identity.tmux) ||
                            starts("alacritty") || starts("foot") || starts("vte");
-    return TerminalCapabilities{repeat, scroll_up};
+    // A line feed on the last row scrolls on every terminal.
+    return TerminalCapabilities{repeat, scroll_up, nullptr, true};
 }
 
 TerminalSession::TerminalSession(TerminalSetup setup, TerminalCapabilities capabilities, bool teletype)
