@@ -7,4 +7,4 @@ cd "$(dirname "$0")"
 scripts/install-deps build
 cmake --preset program >/dev/null
 cmake --build --preset program --target velorim >/dev/null
-exec build/program/weekday/velorim "$@"
+exec build/program/program/velorim "$@"

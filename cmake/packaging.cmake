@@ -1,5 +1,5 @@
 # SPDX-License-Identifier: MIT
-# What `cmake --install` puts in place besides the program (weekday/): the
+# What `cmake --install` puts in place besides the program (program/): the
 # manual page (section 6, games), the desktop entry that opens the program in
 # a terminal, and its icon. The Debian package is built from debian/ by
 # dpkg-buildpackage, which compresses the page and installs the copyright and

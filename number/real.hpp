@@ -36,11 +36,12 @@ inline Real real_from_bits(std::uint32_t bits) {
 // left + right rounded to a Real on every CPU. The store to a volatile Real
 // forces the rounding where the sum is formed with excess precision; on the
 // other CPUs it costs a store and a load. Instruction counts (GCC 12, -O2,
-// a sum compared with 7): x86-64 5 before, 7 with the store; i686 (x87, no
-// SSE2) 9 before, 13 with it. A software sum in the program's own extended
-// arithmetic would give the same bits too, but needs an addition, a
-// conversion from Real and their tests, for one sum per question on CPUs
-// that all add IEEE singles in hardware.
+// a function that compares the sum with 7, its ret not counted): x86-64 5
+// without the store, 7 with it; i686 (x87, no SSE2) 10 without, 14 with it.
+// A software sum in the program's own extended arithmetic would give the
+// same bits too, but needs an addition, a conversion from Real and their
+// tests, for one sum per question on CPUs that all add IEEE singles in
+// hardware.
 inline Real rounded_sum(Real left, Real right) {
     volatile Real sum = left + right;
     return sum;

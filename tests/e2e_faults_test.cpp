@@ -417,6 +417,24 @@ TEST(StopAndContinue, AContinueAtOnceAfterTheStopIsNeverLost) {
     expect_given_back(run);
 }
 
+// Keys typed while the program is stopped are taken in by the line discipline
+// under the modes the program gave back (ICRNL turns the Enter into a line
+// feed); once continued, they are still the keys that were typed, as before
+// the start.
+TEST(StopAndContinue, KeysTypedWhileStoppedAreTheKeysTyped) {
+    VelorimRun run;
+    ASSERT_TRUE(mid_entry(run));
+    run.session.send_signal(SIGTSTP);
+    ASSERT_TRUE(run.session.wait_for_stop());
+    ASSERT_TRUE(run.session.wait_until([&] { return autowrap_on(run.session); }));
+    run.session.type("99\r12\r");
+    run.session.send_signal(SIGCONT);
+    ASSERT_TRUE(run.session.wait_for_continue());
+    EXPECT_TRUE(run.session.wait_for_row(3, "jour?")) << run.session.row(1) << "\n" << run.session.row(2);
+    EXPECT_TRUE(run.shows({"ann\u00E9e? 1999", "mois? 12", "jour?"}));
+    expect_answered_end(run, "25\r2\r");
+}
+
 // ---------------------------------------------------------------------------
 // Resizes mid-dialogue: smaller shows what fits from the top-left, larger
 // shows the whole screen there, and back at 80 x 25 the emulated screen is

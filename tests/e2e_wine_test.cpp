@@ -202,6 +202,14 @@ TEST(WineOneSideRedirected, KeysFromTheConsoleScreensToAPipe) {
 // console's modes and cursor while it runs and after it, and the screen drawn
 // again after a change of the window's size.
 
+// The rows the program left, trimmed, up to the last that is not blank.
+std::vector<std::string> rows_shown(PtySession& session, int count = ROWS) {
+    std::vector<std::string> rows;
+    for (int r = 1; r <= count; ++r) rows.push_back(trimmed(session.row(r)));
+    while (!rows.empty() && rows.back().empty()) rows.pop_back();
+    return rows;
+}
+
 // The file the probe writes its report into, removed at the end.
 class ProbeReport {
 public:
@@ -281,6 +289,21 @@ TEST(WineConsoleSession, EndsOnCtrlCWhenTheKeysComeFromAPipe) {
     expect_same_modes(session.modes(), session.modes_at_start());
 }
 
+// The end of a window made for the program alone waits for a key (under
+// Wine, whose console is the Unix terminal that stays, the program itself
+// never waits: the probe calls the wait).
+TEST(WineConsoleSession, HoldsItsOwnWindowOpenForAKey) {
+    const ProbeReport report;
+    PtyOptions options;
+    options.arguments = report.arguments({"held-open"});
+    PtySession session(WINE_RUN, options);
+    const std::optional<ProcessEnd> end = session.wait_for_end();
+    ASSERT_TRUE(end.has_value()) << report.lines();
+    EXPECT_EQ(end->status, 0);
+    EXPECT_EQ(report.lines(), "waiting, title says so\nkey taken\ntitle given back\n");
+    EXPECT_EQ(rows_shown(session), std::vector<std::string>{"HELD OPEN BY THE PROBE"});
+}
+
 // ---------------------------------------------------------------------------
 // The program's own words on the console: as the console's text, whatever
 // its code page (Wine's is 437), so the accents show as accents.
@@ -289,14 +312,6 @@ PtyOptions under_wine_with(std::vector<std::string> arguments) {
     PtyOptions options = under_wine();
     options.arguments.insert(options.arguments.end(), arguments.begin(), arguments.end());
     return options;
-}
-
-// The rows the program left, trimmed, up to the last that is not blank.
-std::vector<std::string> rows_shown(PtySession& session, int count = ROWS) {
-    std::vector<std::string> rows;
-    for (int r = 1; r <= count; ++r) rows.push_back(trimmed(session.row(r)));
-    while (!rows.empty() && rows.back().empty()) rows.pop_back();
-    return rows;
 }
 
 bool shows_row(const std::vector<std::string>& rows, std::string_view row) {
@@ -337,18 +352,30 @@ TEST(WineOwnWords, VersionOnTheConsole) {
     EXPECT_EQ(rows_shown(session), std::vector<std::string>{"velorim " VELORIM_EXPECTED_VERSION});
 }
 
-// The usage that cannot be written: the error line on the console, with its
-// accents, and the status of a lost output.
-TEST(WineOwnWords, AnErrorLineOnTheConsole) {
-    PtyOptions options = under_wine_with({"--help"});
+// The rows shown, as one text: a line longer than a row would wrap.
+std::string text_shown(PtySession& session) {
+    std::string text;
+    for (const std::string& row : rows_shown(session)) text += row;
+    return text;
+}
+
+const std::string OUTPUT_LOST_TO_A_FULL_DISK =
+    "velorim : \u00E9criture impossible sur la sortie standard (disque plein)";
+
+// Standard output a full device, standard error the console: the status of
+// a lost output, and its line on the console with its accents.
+void expect_output_lost_said_on_the_console(PtyOptions options) {
     options.output_file = "/dev/full";
     PtySession session(WINE_RUN, options);
     const std::optional<ProcessEnd> end = session.wait_for_end();
     ASSERT_TRUE(end.has_value());
     EXPECT_EQ(end->status, 74);
-    EXPECT_EQ(
-        rows_shown(session),
-        std::vector<std::string>{"velorim : \u00E9criture impossible sur la sortie standard (disque plein)"});
+    EXPECT_EQ(text_shown(session), OUTPUT_LOST_TO_A_FULL_DISK);
+}
+
+// The usage that cannot be written.
+TEST(WineOwnWords, AnErrorLineOnTheConsole) {
+    expect_output_lost_said_on_the_console(under_wine_with({"--help"}));
 }
 
 // ---------------------------------------------------------------------------
@@ -462,6 +489,73 @@ TEST(WineReadme, ExampleOnTheConsoleShowsTheAnswer) {
 }
 
 // ---------------------------------------------------------------------------
+// The cells path on a console larger than the screen that already holds
+// text: a file typed in a 120 × 40 console, then velorim.exe started in it.
+// The whole window is blanked on the first draw, so nothing of the file
+// stays right of column 80 or below row 25.
+
+constexpr int OLD_ROWS = 40;
+constexpr int OLD_COLUMNS = 120;
+
+// A row of the file: as wide as the console lets a line be without wrapping.
+std::string old_row() { return std::string(OLD_COLUMNS - 4, 'o') + "END"; }
+
+std::string old_console_file() {
+    std::string file;
+    for (int r = 0; r < OLD_ROWS; ++r) file += old_row() + "\r\n";
+    return file;
+}
+
+// Every row of the window as the screen's rows show it, and blank beyond.
+bool window_shows(PtySession& session, const std::vector<std::string>& screen) {
+    for (int r = 1; r <= OLD_ROWS; ++r) {
+        const std::string expected =
+            r <= static_cast<int>(screen.size()) ? screen[static_cast<std::size_t>(r - 1)] : "";
+        if (trimmed(session.row(r)) != expected) return false;
+    }
+    return true;
+}
+
+std::string rows_of(PtySession& session) {
+    std::string rows;
+    for (int r = 1; r <= OLD_ROWS; ++r) rows += std::to_string(r) + " |" + trimmed(session.row(r)) + "|\n";
+    return rows;
+}
+
+TEST(WineOldConsole, IsBlankedWholeOnTheFirstDraw) {
+    char folder[] = "/tmp/velorim-old-XXXXXX";
+    ASSERT_NE(::mkdtemp(folder), nullptr);
+    const std::string file = std::string(folder) + "/old.txt";
+    std::ofstream(file, std::ios::binary) << old_console_file();
+    std::string windows_file = "Z:" + file;
+    std::replace(windows_file.begin(), windows_file.end(), '/', '\\');
+    std::string windows_program = "Z:" + std::string(VELORIM_WINDOWS_PROGRAM);
+    std::replace(windows_program.begin(), windows_program.end(), '/', '\\');
+
+    PtyOptions options;
+    options.rows = OLD_ROWS;
+    options.columns = OLD_COLUMNS;
+    options.arguments = {WINE_PREFIX, "cmd", "/c", "type " + windows_file + " & " + windows_program};
+    PtySession session(WINE_RUN, options);
+    const DialogueCase banner = read_dialogue_case(std::string(DIALOGUE_CASES_DIR) + "/banner.case");
+    const bool banner_shown = session.wait_until([&] { return window_shows(session, banner.screen); });
+    EXPECT_TRUE(banner_shown) << rows_of(session);
+    if (banner_shown && console_took_the_terminal(session)) {
+        const DialogueCase c = accepted_case();
+        session.type(terminal_bytes(c.keys));
+        EXPECT_TRUE(session.wait_until([&] { return window_shows(session, c.screen); })) << rows_of(session);
+    } else {
+        session.send_signal(SIGTERM);
+    }
+    const std::optional<ProcessEnd> end = session.wait_for_end();
+    std::filesystem::remove_all(folder);
+    ASSERT_TRUE(end.has_value());
+    if (banner_shown) {
+        EXPECT_EQ(end->status, 0);
+    }
+}
+
+// ---------------------------------------------------------------------------
 // From pipes: plain text, the same bytes and exit status as the native
 // program (the README's session, the error reports, the end of the input,
 // line feeds and CR LF as Enter, the editing keys).
@@ -505,6 +599,21 @@ TEST(WinePlainOutput, ThatCannotBeWrittenEndsWithStatus74) {
     const std::string keys = "printf ' 1999\\r12\\r25\\r2\\r' | ";
     EXPECT_EQ(run_piped(keys + NATIVE_PROGRAM + " > /dev/full").status, 74);
     EXPECT_EQ(run_piped(keys + WINDOWS_COMMAND + " > /dev/full").status, 74);
+}
+
+// And both say why on standard error, in the same words: into a pipe as
+// UTF-8, on the console in its own letters.
+TEST(WinePlainOutput, ThatCannotBeWrittenIsSaidAsOnPosix) {
+    const std::string keys = "printf ' 1999\\r12\\r25\\r2\\r' | ";
+    const PipedRun native = run_piped(keys + NATIVE_PROGRAM + " 2>&1 > /dev/full");
+    const PipedRun windows = run_piped(keys + WINDOWS_COMMAND + " 2>&1 > /dev/full");
+    EXPECT_EQ(native.output, OUTPUT_LOST_TO_A_FULL_DISK + "\n");
+    EXPECT_EQ(windows.output, native.output);
+    EXPECT_EQ(windows.status, 74);
+
+    PtyOptions options = under_wine();
+    options.piped_input = " 1999\r12\r25\r2\r";
+    expect_output_lost_said_on_the_console(options);
 }
 
 INSTANTIATE_TEST_SUITE_P(Sessions, WinePlainText, ::testing::ValuesIn(PIPED_KEYS), CaseName{});

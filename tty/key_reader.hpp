@@ -91,6 +91,10 @@ public:
     // handles the signal's event and comes back.
     bool wait_and_read(const sigset_t* mask);
 
+    // The next bytes were typed before the raw modes were set again (after a
+    // stop): read as they were typed, as those before the start.
+    void typed_again(const TypedBeforeStart& typed) { typed_ = typed; }
+
 private:
     bool read_chunk();
 

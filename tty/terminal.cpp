@@ -472,11 +472,17 @@ void Terminal::take() {
     if (setup_.drive_screen) write_all(setup_sequences(setup_.keypad_application));
 }
 
+// Keys typed while the program was stopped were taken in under the modes in
+// force then (those given back, or whatever another program set meanwhile):
+// they are counted as at start, under those modes.
 void Terminal::take_again() {
     if (gone_ || !in_foreground(modes_fd_)) return;
     signal_state.taken = 1;
     taken_ = true;
+    termios found{};
+    const bool known = modes_fd_ >= 0 && ::tcgetattr(modes_fd_, &found) == 0;
     if (modes_fd_ >= 0) ::tcsetattr(modes_fd_, TCSANOW, &raw_);
+    typed_before_start_ = setup_.raw_input && known ? queued_at_start(modes_fd_, found) : TypedBeforeStart{};
     if (setup_.drive_screen) write_all(setup_sequences(setup_.keypad_application));
 }
 

@@ -59,9 +59,10 @@ struct TerminalSetup {
 // for / * - (F2 to F4 elsewhere) and whose numeric keypad sends CR for Enter.
 bool wants_keypad_application(std::string_view term);
 
-// The bytes already queued on the tty when the raw modes were set: the line
-// discipline took them in under the modes found at start, which may have
-// turned every CR typed into an LF (ICRNL) or every LF into a CR (INLCR).
+// The bytes already queued on the tty when the raw modes were set, at start or
+// again after a stop: the line discipline took them in under the modes found
+// then, which may have turned every CR typed into an LF (ICRNL) or every LF
+// into a CR (INLCR).
 struct TypedBeforeStart {
     std::size_t bytes = 0;
     bool line_feed_was_return = false;  // ICRNL (and not IGNCR): an LF among them was typed as Enter
@@ -96,7 +97,8 @@ public:
     std::uint8_t erase_char() const;
     // The size of the output tty now (TIOCGWINSZ); 80 x 25 when it is unknown.
     TerminalSize size() const;
-    // What was typed before the raw modes were set, and how it was read.
+    // What was typed before the raw modes were last set (at start, or by
+    // take_again), and how it was read.
     const TypedBeforeStart& typed_before_start() const { return typed_before_start_; }
 
     // Sends all bytes in one write where the system allows it. False, and

@@ -70,6 +70,12 @@ void TerminalSession::stop_until_continued(const TextScreen* shown) {
     const bool on_view = renderer_ && shown != nullptr;
     terminal_.stop_until_continued(on_view ? std::string_view(renderer_->end_position(*shown))
                                            : std::string_view());
+    keys_.typed_again(terminal_.typed_before_start());
+}
+
+void TerminalSession::take_again() {
+    terminal_.take_again();
+    keys_.typed_again(terminal_.typed_before_start());
 }
 
 // What the terminal shows after a resize or a stop is not known: all of the

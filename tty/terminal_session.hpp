@@ -61,7 +61,7 @@ public:
     void draw(const TextScreen& screen) override;
     void forget_shown(unsigned events) override;
     void stop_until_continued(const TextScreen* shown) override;
-    void take_again() override { terminal_.take_again(); }
+    void take_again() override;
     void finish(const TextScreen& last, bool drawn) override;
     void abandon(const TextScreen& shown, bool drawn) override;
 

@@ -21,6 +21,9 @@ constexpr std::size_t EVENTS_AT_ONCE = 64;
 constexpr DWORD BYTES_AT_ONCE = 256;
 constexpr DWORD DEFAULT_CURSOR_SIZE = 25;  // per cent of the cell
 
+int width_of(const SMALL_RECT& window) { return window.Right - window.Left + 1; }
+int height_of(const SMALL_RECT& window) { return window.Bottom - window.Top + 1; }
+
 // The session the control handler speaks to. The handler runs on a thread of
 // its own, which the system starts for each control event.
 std::atomic<ConsoleSession*> handled_session{nullptr};
@@ -234,6 +237,7 @@ void ConsoleSession::forget_shown(unsigned /*events*/) {
     renderer_.resize(TerminalSize{shown.Bottom - shown.Top + 1, shown.Right - shown.Left + 1});
     renderer_.invalidate();
     cells_known_ = false;
+    drawn_window_.reset();
 }
 
 void ConsoleSession::follow(const TextScreen& screen) {
@@ -249,6 +253,34 @@ void ConsoleSession::finish(const TextScreen& last, bool drawn) {
         draw_cells(last);
         place_cursor(last);
     }
+    if (waits_before_closing(company())) hold_window_open();
+}
+
+ConsoleCompany ConsoleSession::company() const {
+    DWORD processes[2];
+    // Wine's own loader exports its version; its console there is the Unix
+    // terminal it was started from.
+    const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+    const bool wine = ntdll != nullptr && GetProcAddress(ntdll, "wine_get_version") != nullptr;
+    return ConsoleCompany{GetConsoleProcessList(processes, 2), console_input_, console_output_, wine};
+}
+
+// Keys typed ahead are dropped: the last screen stays until a key is pressed
+// after it, as the title says meanwhile.
+void ConsoleSession::hold_window_open() {
+    std::array<wchar_t, MAX_PATH> title{};
+    const DWORD title_length = GetConsoleTitleW(title.data(), static_cast<DWORD>(title.size()));
+    SetConsoleTitleW(WAITING_TITLE);
+    FlushConsoleInputBuffer(input_);
+    for (bool pressed = false; !pressed;) {
+        INPUT_RECORD records[EVENTS_AT_ONCE];
+        DWORD count = 0;
+        if (ReadConsoleInputW(input_, records, EVENTS_AT_ONCE, &count) == FALSE || count == 0) break;
+        for (DWORD i = 0; i < count; ++i)
+            pressed = pressed || (records[i].EventType == KEY_EVENT &&
+                                  key_stroke_from_console_event(key_event_of(records[i].Event.KeyEvent)));
+    }
+    if (title_length > 0) SetConsoleTitleW(title.data());
 }
 
 void ConsoleSession::abandon(const TextScreen& shown, bool drawn) {
@@ -282,10 +314,23 @@ void ConsoleSession::lose_output() {
 void ConsoleSession::say_error(std::string_view line) { say(StandardStream::error, line); }
 
 // The rows that differ from what the window shows, each from its first to its
-// last changed cell; a window smaller than the screen shows what fits.
+// last changed cell; a window smaller than the screen shows what fits. The
+// whole window is blanked first on the first draw and after a change of its
+// size (what an earlier program left there stays otherwise, right of column
+// 80 and below row 25); a window whose origin moved (the user scrolled) shows
+// other cells of the buffer, so all of the screen is drawn there.
 void ConsoleSession::draw_cells(const TextScreen& screen) {
     if (lost_) return;
     const SMALL_RECT shown = window();
+    if (!drawn_window_ || width_of(*drawn_window_) != width_of(shown) ||
+        height_of(*drawn_window_) != height_of(shown)) {
+        blank_window(shown);
+        if (lost_) return;
+        cells_known_ = false;
+    } else if (drawn_window_->Left != shown.Left || drawn_window_->Top != shown.Top) {
+        cells_known_ = false;
+    }
+    drawn_window_ = shown;
     const int rows = std::min(SCREEN_ROWS, shown.Bottom - shown.Top + 1);
     const int columns = std::min(SCREEN_COLUMNS, shown.Right - shown.Left + 1);
     for (int r = 0; r < rows; ++r) {
@@ -317,6 +362,17 @@ void ConsoleSession::draw_cells(const TextScreen& screen) {
                 row_cells_[static_cast<std::size_t>(c - first)].Char.UnicodeChar;
     }
     cells_known_ = true;
+}
+
+void ConsoleSession::blank_window(const SMALL_RECT& shown) {
+    const auto width = static_cast<DWORD>(width_of(shown));
+    for (SHORT row = shown.Top; row <= shown.Bottom; ++row) {
+        DWORD written = 0;
+        const COORD start{shown.Left, row};
+        if (FillConsoleOutputCharacterW(output_, L' ', width, start, &written) == FALSE ||
+            FillConsoleOutputAttribute(output_, TEXT_ATTRIBUTE, width, start, &written) == FALSE)
+            return lose_output();
+    }
 }
 
 // The console's cursor on the screen's cursor cell, when the window has it.

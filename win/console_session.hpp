@@ -15,12 +15,15 @@
 //    the sequences (a console that takes the mode but prints the sequences,
 //    as Wine's does, counts as one without it);
 //  - the screen's cells, written with WriteConsoleOutputW into the console's
-//    window, elsewhere;
+//    window, elsewhere; the rest of the window blank;
 //  - with standard output redirected, the plain text of each screen, as on
 //    every platform.
 // The cursor is shown and hidden through SetConsoleCursorInfo in both console
 // paths (some consoles ignore the sequence for it). A write that fails
 // leaves the output lost: nothing more is written.
+//
+// In a console made for the program alone (waits_before_closing), the end
+// waits for a key before the window closes with the program.
 //
 // Given back on every way out, as found: the input and output modes and the
 // cursor's size and visibility; at the end the cursor stands after the last
@@ -52,6 +55,7 @@
 #include "console/session.hpp"
 #include "keys/key_decoder.hpp"
 #include "screen/renderer.hpp"
+#include "win/window_closing.hpp"
 
 namespace velorim {
 
@@ -85,6 +89,10 @@ public:
 
     Drawing drawing() const { return drawing_; }
 
+    // The end of a window made for the program alone: waits for a key, the
+    // console's title saying so.
+    void hold_window_open();
+
     // From the control handler's thread: true when the event was dealt with.
     bool handle_control_event(DWORD event);
 
@@ -93,12 +101,14 @@ private:
     void take_output();
     bool virtual_terminal_acts();
     void give_back() const;
+    ConsoleCompany company() const;
     [[noreturn]] void end_now() const;
 
     unsigned read_console_events();
     void read_plain_bytes();
 
     void draw_cells(const TextScreen& screen);
+    void blank_window(const SMALL_RECT& shown);
     void place_cursor(const TextScreen& screen);
     void show_cursor(bool visible);
     void write_sequences(std::string_view bytes);
@@ -122,6 +132,7 @@ private:
     // The cells path: what the console's window shows, by row.
     std::array<std::array<wchar_t, SCREEN_COLUMNS>, SCREEN_ROWS> shown_cells_{};
     bool cells_known_ = false;
+    std::optional<SMALL_RECT> drawn_window_;  // the window as last drawn, none before the first draw
     std::vector<CHAR_INFO> row_cells_;
     std::optional<bool> cursor_shown_;
 

@@ -50,7 +50,10 @@ bool write_bytes(HANDLE file, std::string_view bytes) {
 bool say(StandardStream stream, std::string_view utf8) {
     const HANDLE handle =
         GetStdHandle(stream == StandardStream::output ? STD_OUTPUT_HANDLE : STD_ERROR_HANDLE);
-    if (handle == nullptr || handle == INVALID_HANDLE_VALUE) return false;
+    if (handle == nullptr || handle == INVALID_HANDLE_VALUE) {
+        errno = EBADF;
+        return false;
+    }
     DWORD mode = 0;
     const bool written =
         GetConsoleMode(handle, &mode) != FALSE ? write_console(handle, utf8) : write_bytes(handle, utf8);

@@ -11,7 +11,6 @@
 #pragma once
 
 #include <cstddef>
-#include <string_view>
 
 namespace velorim {
 
@@ -28,7 +27,7 @@ struct ConsoleCompany {
 bool waits_before_closing(const ConsoleCompany& company);
 
 // The console's title while it waits: the 25 rows are left as they are.
-inline constexpr std::u16string_view WAITING_TITLE =
-    u"velorim \u2014 appuyez sur une touche pour fermer la fen\u00EAtre";
+inline constexpr wchar_t WAITING_TITLE[] =
+    L"velorim \u2014 appuyez sur une touche pour fermer la fen\u00EAtre";
 
 }  // namespace velorim

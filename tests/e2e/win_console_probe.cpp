@@ -7,15 +7,20 @@
 // reads and what it did to the console's modes and cursor go into the report file named on the command line,
 // one line each. With "interrupted" after the report's name, standard input is
 // a pipe: the session draws a screen, a Ctrl+C control event is raised, and
-// the session must end the program (the report then says nothing more).
+// the session must end the program (the report then says nothing more). With
+// "held-open", the end of a window made for the program alone.
 #include <windows.h>
 
+#include <array>
+#include <cwchar>
 #include <fstream>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "console/pacer.hpp"
 #include "win/console_session.hpp"
+#include "win/window_closing.hpp"
 
 namespace {
 
@@ -71,10 +76,50 @@ int interrupted(std::ofstream& report) {
     return 0;
 }
 
+bool title_is(const wchar_t* expected) {
+    std::array<wchar_t, MAX_PATH> title{};
+    GetConsoleTitleW(title.data(), static_cast<DWORD>(title.size()));
+    return std::wcscmp(title.data(), expected) == 0;
+}
+
+// The end of a window of the program's own: a key typed ahead is dropped;
+// while it waits the title says so and the screen stays; a key typed then
+// ends the wait, and the title comes back.
+int held_open(std::ofstream& report) {
+    const HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
+    SetConsoleTitleW(L"probe");
+    velorim::ConsoleSession session;
+    velorim::Pacer pacer(session);
+    velorim::TextScreen screen;
+    screen.clear_screen();
+    screen.write_text("HELD OPEN BY THE PROBE");
+    pacer.update(screen);
+    pacer.finish(screen);
+    const INPUT_RECORD ahead = key(true, 1, 'A', 0x1E, L'a', 0);
+    DWORD written = 0;
+    WriteConsoleInputW(input, &ahead, 1, &written);
+    std::thread typist([&] {
+        Sleep(1000);
+        report << "waiting, title " << (title_is(velorim::WAITING_TITLE) ? "says so" : "other") << "\n"
+               << std::flush;
+        const std::vector<INPUT_RECORD> later{key(true, 1, VK_SHIFT, 0x2A, 0, SHIFT_PRESSED),
+                                              key(true, 1, 'Q', 0x10, L'q', 0)};
+        DWORD typed = 0;
+        WriteConsoleInputW(input, later.data(), static_cast<DWORD>(later.size()), &typed);
+    });
+    session.hold_window_open();
+    report << "key taken\n" << std::flush;
+    typist.join();
+    report << "title " << (title_is(L"probe") ? "given back" : "other") << "\n";
+    return 0;
+}
+
 int main(int argc, char** argv) {
     if (argc != 2 && argc != 3) return 2;
     std::ofstream report(argv[1], std::ios::binary);
-    if (argc == 3) return std::string_view(argv[2]) == "interrupted" ? interrupted(report) : 2;
+    if (argc == 3 && std::string_view(argv[2]) == "interrupted") return interrupted(report);
+    if (argc == 3 && std::string_view(argv[2]) == "held-open") return held_open(report);
+    if (argc == 3) return 2;
     const ConsoleState found = console_state();
     {
         velorim::ConsoleSession session;
