@@ -379,9 +379,13 @@ void numbered_rows(TextScreen& s) {
 
 void shown(TextScreen& s) { s.set_cursor_visible(true); }
 
-void two_more_rows(TextScreen& s) {
+void one_more_row(TextScreen& s) {
     s.end_line();
     s.write_text("x");
+}
+
+void two_more_rows(TextScreen& s) {
+    one_more_row(s);
     s.end_line();
     s.write_text("y");
 }
@@ -461,20 +465,12 @@ const BytesCase BYTES_CASES[] = {
     // through it: each but the last written there first.
     {"TwoRowScrollThroughRow25WithoutSu", numbered_rows, two_more_rows, "\n\rx\n\n\x1bM\ry",
      TerminalCapabilities{false, false, nullptr, true}},
-    {"OneRowScrollThroughRow25WithoutSu", numbered_rows,
-     [](TextScreen& s) {
-         s.end_line();
-         s.write_text("x");
-     },
-     "\n\n\x1bM\rx", TerminalCapabilities{false, false, nullptr, true}},
+    {"OneRowScrollThroughRow25WithoutSu", numbered_rows, one_more_row, "\n\n\x1bM\rx",
+     TerminalCapabilities{false, false, nullptr, true}},
     {"TwoRowScrollBySuThoughALineFeedScrolls", numbered_rows, two_more_rows, "\x1b[2S\x1bM\rx\n\ry",
      TerminalCapabilities{false, true, nullptr, true}},
-    {"OneRowScrollBySuThoughALineFeedScrolls", numbered_rows,
-     [](TextScreen& s) {
-         s.end_line();
-         s.write_text("x");
-     },
-     "\x1b[S\rx", TerminalCapabilities{false, true, nullptr, true}},
+    {"OneRowScrollBySuThoughALineFeedScrolls", numbered_rows, one_more_row, "\x1b[S\rx",
+     TerminalCapabilities{false, true, nullptr, true}},
     {"TwoRowScrollHoldsRow25OutWithoutSu",
      [](TextScreen& s) {
          TextScreenSetup::write_on_row_25(s, "status");
