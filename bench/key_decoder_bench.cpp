@@ -9,7 +9,7 @@
 
 #include "keys/key_decoder.hpp"
 
-namespace velorim {
+namespace velorim::bench {
 namespace {
 
 constexpr std::size_t READ = 256;
@@ -38,4 +38,4 @@ BENCHMARK(BM_PastedText)->Range(4 << 10, 1 << 20);
 BENCHMARK(BM_EndlessSequence)->Range(4 << 10, 1 << 20);
 
 }  // namespace
-}  // namespace velorim
+}  // namespace velorim::bench

@@ -9,7 +9,7 @@
 
 #include "screen/renderer.hpp"
 
-namespace velorim {
+namespace velorim::bench {
 namespace {
 
 void fill_window(TextScreen& s) {
@@ -89,4 +89,4 @@ void BM_FullRedraw(benchmark::State& state) {
 BENCHMARK(BM_FullRedraw);
 
 }  // namespace
-}  // namespace velorim
+}  // namespace velorim::bench

@@ -10,24 +10,26 @@
 #include "weekday/command_line.hpp"
 #include "weekday/dialogue.hpp"
 
+namespace velorim {
 namespace {
 
 // The text on standard output; EXIT_OUTPUT_LOST and the line that says so
 // on standard error when it cannot be written.
 int print(std::string_view text) {
-    if (velorim::say(velorim::StandardStream::output, text)) return 0;
-    velorim::say(velorim::StandardStream::error, velorim::output_lost_line(errno));
-    return velorim::EXIT_OUTPUT_LOST;
+    if (say(StandardStream::output, text)) return 0;
+    say(StandardStream::error, output_lost_line(errno));
+    return EXIT_OUTPUT_LOST;
 }
 
 }  // namespace
+}  // namespace velorim
 
 int main(int argc, char** argv) {
     switch (velorim::read_command_line(std::span<const char* const>(argv, static_cast<std::size_t>(argc)))) {
         case velorim::CommandLineRequest::help:
-            return print(velorim::help_text());
+            return velorim::print(velorim::help_text());
         case velorim::CommandLineRequest::version:
-            return print(velorim::version_text());
+            return velorim::print(velorim::version_text());
         case velorim::CommandLineRequest::dialogue:
             break;
     }

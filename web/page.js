@@ -59,18 +59,14 @@ var Module = (function () {
     };
   })();
 
-  // The program goes on in a task of its own, after the events of this one
-  // are all queued (in every engine alike).
   function push(item) {
     items.push(item);
     if (wake) {
       screen.dataset.waiting = 'false';
       const resume = wake;
       wake = null;
-      next_task(function () {
-        slice_start = performance.now();
-        resume();
-      });
+      slice_start = performance.now();
+      resume();
     }
   }
   function queueEvent(code, key, flags) { push({ code: code, key: key, flags: flags }); }
@@ -240,9 +236,12 @@ var Module = (function () {
 
   function say(text) { note.textContent = text; }
   if (typeof WebAssembly !== 'object') say(NOTE_NO_WASM);
-  window.addEventListener('error', function () {
+  // A script error, or the WebAssembly's compiling refused (a rejected promise).
+  function failed() {
     if (!started) say(typeof WebAssembly === 'object' ? NOTE_FAILED : NOTE_NO_WASM);
-  });
+  }
+  window.addEventListener('error', failed);
+  window.addEventListener('unhandledrejection', failed);
 
   const hex = function (n) { return n.toString(16).toUpperCase().padStart(2, '0'); };
   const page = {

@@ -2,11 +2,13 @@
 // Figures of the browser edition, in one run of headless Chromium, each
 // beside a peer measured the same way in the same run:
 //   - the size of velorim.html, plain and gzip;
-//   - navigation to the drawn banner, beside a minimal static page that holds
-//     the same 25 rows as text;
+//   - navigation to the drawn banner, beside a static page of the same size
+//     (the page itself, its scripts inert);
 //   - a key event to its repaint (the echo of a digit at the year prompt),
 //     beside a minimal page whose key handler writes the character itself;
-//     and whether the repaint came by the next animation frame.
+//     and whether the repaint came by the next animation frame;
+//   - a paste of 64 KiB and one of 1 MiB, side by side: their times, their
+//     ratio and the longest task of each.
 // Both pages are served from 127.0.0.1. A benchmark, not a test: it prints.
 //
 //   node bench/web/run.mjs build/web/velorim.html [rounds]
@@ -81,21 +83,43 @@ async function measure(browser, url, { velorim }) {
   };
 }
 
-// The peers: the same banner rows as static text, and a page that echoes a
-// key by itself.
-async function static_peer(browser, url) {
+// The peers: a static page of the same size, velorim.html itself with its
+// scripts made inert (the same bytes, the same first screen), and a small
+// script of its own that echoes a key.
+function static_peer(page) {
+  const inert = page.replace(/<script>/g, '<script type="text/plain">');
+  const echo = `<div id="echo"></div><script>addEventListener('keydown',(e)=>{e.preventDefault();
+document.getElementById('echo').textContent+=e.key;});</script>`;
+  return inert.replace('</body>', `${echo}\n</body>`);
+}
+
+// A paste of `size` characters as one beforeinput: the time until the
+// program has taken every key and waits, and the longest task meanwhile
+// (Chromium's long-task entries, over 50 ms; 0 when there was none).
+async function paste(browser, url, size) {
   const context = await browser.newContext();
   const page = await context.newPage();
   await page.goto(url);
   await settle(page);
-  const rows = await page.$$eval('#screen > div', (divs) => divs.map((d) => d.textContent));
+  const result = await page.evaluate((n) => new Promise((resolve) => {
+    let longest = 0;
+    new PerformanceObserver((list) => {
+      for (const entry of list.getEntries()) longest = Math.max(longest, entry.duration);
+    }).observe({ type: 'longtask' });
+    const screen = document.getElementById('screen');
+    const start = performance.now();
+    document.getElementById('keyboard').dispatchEvent(new InputEvent('beforeinput', {
+      inputType: 'insertText', data: `x${'0'.repeat(n)}\r`, cancelable: true, bubbles: true }));
+    const done = () => {
+      if (screen.dataset.waiting === 'true' && Number(screen.dataset.keysRead) >= n + 2) {
+        const time = performance.now() - start;
+        setTimeout(() => resolve({ time, longest }), 100);  // the last entries come late
+      } else setTimeout(done, 5);
+    };
+    done();
+  }), size);
   await context.close();
-  const escape = (text) => text.replace(/&/g, '&amp;').replace(/</g, '&lt;');
-  return `<!doctype html><html lang="fr"><head><meta charset="utf-8"><title>peer</title>
-<style>body{margin:0;background:#000;color:#aaa;font:16px "DejaVu Sans Mono",monospace}div{white-space:pre}</style>
-</head><body><div id="screen">${rows.map((r) => `<div>${escape(r)}</div>`).join('')}</div>
-<div id="echo"></div><script>addEventListener('keydown',(e)=>{e.preventDefault();
-document.getElementById('echo').textContent+=e.key;});</script></body></html>`;
+  return result;
 }
 
 const bytes = readFileSync(html);
@@ -103,13 +127,15 @@ const browser = await launch();
 const { server, url } = await serve(resolve(html, '..'));
 const peer_folder = mkdtempSync(join(tmpdir(), 'velorim-peer-'));
 const peer = await serve(peer_folder);
-writeFileSync(join(peer_folder, 'peer.html'), await static_peer(browser, `${url}velorim.html`));
+writeFileSync(join(peer_folder, 'peer.html'), static_peer(bytes.toString('utf8')));
 
 const results = { velorim: [], peer: [] };
 for (let round = 0; round < rounds; ++round) {
   results.velorim.push(await measure(browser, `${url}velorim.html`, { velorim: true }));
   results.peer.push(await measure(browser, `${peer.url}peer.html`, { velorim: false }));
 }
+const pastes = [];
+for (const size of [64 << 10, 1 << 20]) pastes.push({ size, ...(await paste(browser, `${url}velorim.html`, size)) });
 await browser.close();
 server.close();
 peer.server.close();
@@ -125,3 +151,8 @@ line('banner in the DOM', figure(v, 'banner'), figure(p, 'banner'));
 line('banner drawn (the animation frame after it)', figure(v, 'drawn'), figure(p, 'drawn'));
 line('key event to the changed screen', key_figure(v), key_figure(p));
 console.log(`every key repainted by the next animation frame: velorim ${v.every((r) => r.in_next_frame)}, peer ${p.every((r) => r.in_next_frame)}`);
+const [small, large] = pastes;
+for (const p of pastes) {
+  console.log(`paste of ${p.size / 1024} KiB: ${p.time.toFixed(0)} ms, longest task ${p.longest.toFixed(0)} ms`);
+}
+console.log(`paste time, 1 MiB / 64 KiB: ${(large.time / small.time).toFixed(1)} (16 when linear)`);

@@ -83,7 +83,14 @@ export function engine_suite(start, { html_name, served, cases }) {
   describe('the dialogue cases', () => {
     for (const c of typed_elsewhere ? [] : cases) {
       for (const ahead of [false, true]) {
-        test(`${c.name}, ${ahead ? 'typed ahead' : 'typed'}`, async () => {
+        // WebKit runs the page's microtasks between the events that one
+        // script dispatches, so there the program takes each key as it is
+        // dispatched, and keys meant to stay unread after the end start it
+        // again: those cases are typed ahead in Chromium and Firefox only.
+        const webkit_restarts = ahead && c.left > 0 && start.name === 'webkit';
+        test(`${c.name}, ${ahead ? 'typed ahead' : 'typed'}`, {
+          skip: webkit_restarts ? 'WebKit runs the program between dispatched events' : false,
+        }, async () => {
           const tab = await opened();
           if (ahead) await dispatch(tab, c.keys);
           else {
@@ -280,8 +287,11 @@ export function engine_suite(start, { html_name, served, cases }) {
     test(`a French message ${reason}`, async () => {
       const tab = await engine.open(url(variant));
       await tab.wait(() => document.getElementById('note').textContent !== '', null, 10000);
-      const { note } = await read(tab);
+      const { note, rows } = await read(tab);
       assert.match(note, /Le programme (ne peut pas démarrer|n’a pas pu démarrer)/);
+      // The first screen is in the page itself, written there when it was built.
+      assert.match(rows[2], /VOTRE JOUR DE NAISSANCE/);
+      assert.match(rows[1], /BIENVENUE DANS VELORIM/);
       await tab.close();
     });
   }

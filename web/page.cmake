@@ -1,0 +1,8 @@
+# SPDX-License-Identifier: MIT
+# Writes the page's shell file when the program is built: page.html.in with
+# the style, the script and the first screen's 25 rows put in.
+#   cmake -DSOURCE=web/ -DFIRST_SCREEN=first_screen.html -DOUTPUT=page.html -P page.cmake
+file(READ ${SOURCE}/page.css PAGE_STYLE)
+file(READ ${SOURCE}/page.js PAGE_SCRIPT)
+file(READ ${FIRST_SCREEN} SCREEN_ROWS_HTML)
+configure_file(${SOURCE}/page.html.in ${OUTPUT} @ONLY)
