@@ -304,6 +304,20 @@ TEST(WineConsoleSession, HoldsItsOwnWindowOpenForAKey) {
     EXPECT_EQ(rows_shown(session), std::vector<std::string>{"HELD OPEN BY THE PROBE"});
 }
 
+// A draw after the window's origin moved is of the whole screen there.
+TEST(WineConsoleSession, DrawsTheScreenWholeWhereTheWindowMoved) {
+    const ProbeReport report;
+    PtyOptions options;
+    options.arguments = report.arguments({"scrolled"});
+    PtySession session(WINE_RUN, options);
+    const std::optional<ProcessEnd> end = session.wait_for_end();
+    ASSERT_TRUE(end.has_value()) << report.lines();
+    EXPECT_EQ(end->status, 0);
+    if (report.lines() == "window cannot move\n")
+        GTEST_SKIP() << "this Wine's console does not move its window over its buffer";
+    EXPECT_EQ(report.lines(), "row 1 at the new origin drawn whole\n");
+}
+
 // ---------------------------------------------------------------------------
 // The program's own words on the console: as the console's text, whatever
 // its code page (Wine's is 437), so the accents show as accents.

@@ -8,12 +8,14 @@
 // one line each. With "interrupted" after the report's name, standard input is
 // a pipe: the session draws a screen, a Ctrl+C control event is raised, and
 // the session must end the program (the report then says nothing more). With
-// "held-open", the end of a window made for the program alone.
+// "held-open", the end of a window made for the program alone; with
+// "scrolled", a draw after the window's origin moved.
 #include <windows.h>
 
 #include <array>
 #include <cwchar>
 #include <fstream>
+#include <string>
 #include <string_view>
 #include <thread>
 #include <vector>
@@ -114,11 +116,45 @@ int held_open(std::ofstream& report) {
     return 0;
 }
 
+// The window's origin moved (the user scrolled the buffer): the next draw
+// is of the whole screen at the new place, not only of what changed.
+int scrolled(std::ofstream& report) {
+    const HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
+    velorim::ConsoleSession session;
+    velorim::TextScreen screen;
+    screen.clear_screen();
+    screen.write_text("DRAWN BEFORE THE MOVE");
+    session.draw(screen);
+    CONSOLE_SCREEN_BUFFER_INFO info{};
+    GetConsoleScreenBufferInfo(output, &info);
+    constexpr SHORT DOWN = 10;
+    if (info.dwSize.Y < info.srWindow.Bottom + 1 + DOWN)
+        SetConsoleScreenBufferSize(output,
+                                   COORD{info.dwSize.X, static_cast<SHORT>(info.srWindow.Bottom + 1 + DOWN)});
+    SMALL_RECT moved = info.srWindow;
+    moved.Top += DOWN;
+    moved.Bottom += DOWN;
+    if (SetConsoleWindowInfo(output, TRUE, &moved) == FALSE) {
+        report << "window cannot move\n";
+        return 0;
+    }
+    screen.write_text("!");
+    session.draw(screen);
+    const std::wstring expected = L"DRAWN BEFORE THE MOVE!";
+    std::wstring row(expected.size(), L' ');
+    DWORD read = 0;
+    ReadConsoleOutputCharacterW(output, row.data(), static_cast<DWORD>(row.size()),
+                                COORD{moved.Left, moved.Top}, &read);
+    report << "row 1 at the new origin " << (row == expected ? "drawn whole" : "not drawn whole") << "\n";
+    return 0;
+}
+
 int main(int argc, char** argv) {
     if (argc != 2 && argc != 3) return 2;
     std::ofstream report(argv[1], std::ios::binary);
     if (argc == 3 && std::string_view(argv[2]) == "interrupted") return interrupted(report);
     if (argc == 3 && std::string_view(argv[2]) == "held-open") return held_open(report);
+    if (argc == 3 && std::string_view(argv[2]) == "scrolled") return scrolled(report);
     if (argc == 3) return 2;
     const ConsoleState found = console_state();
     {

@@ -333,7 +333,7 @@ test('a phone in landscape with its keyboard open: the fit stays and the cursor\
 });
 
 // Lighthouse's performance is a timing of this machine, said and kept for
-// the README (build/web/lighthouse.json), not a pass or a fail; the other
+// doc/web.md (build/web/lighthouse.json), not a pass or a fail; the other
 // categories are the page's own and must be 1.
 describe('Lighthouse 12, on the served page', () => {
   const kept = {};
