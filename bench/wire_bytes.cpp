@@ -182,11 +182,19 @@ int bytes_report(const Session& s, const Session& fallback, bool per_screen) {
     std::printf(
         "  velorim    %6zu bytes (all it wrote; %zu without its start and end sequences), REP known\n",
         velorim_bytes, velorim_bytes - SETUP.size() - RESTORE.size());
-    std::printf("  velorim    %6zu bytes without REP (TERM=xterm-256color alone), ratio to ncurses %.3f\n",
-                total(fallback.bytes),
-                static_cast<double>(total(fallback.bytes)) / static_cast<double>(total(peer.frames)));
-    std::printf("  ncurses    %6zu bytes (frames only; start %zu and end %zu left out)\n", ncurses_bytes,
-                peer.start.size(), peer.end.size());
+    // Like for like: all that each program wrote, or the frames of each alone.
+    const std::size_t fallback_bytes = total(fallback.bytes);
+    const std::size_t fallback_frames = fallback_bytes - SETUP.size() - RESTORE.size();
+    const std::size_t ncurses_all = peer.start.size() + ncurses_bytes + peer.end.size();
+    std::printf(
+        "  velorim    %6zu bytes without REP (TERM=xterm-256color alone; %zu without its start and end)\n",
+        fallback_bytes, fallback_frames);
+    std::printf("  ncurses    %6zu bytes in its frames; with its start, %zu, and end, %zu: %zu\n",
+                ncurses_bytes, peer.start.size(), peer.end.size(), ncurses_all);
+    std::printf(
+        "  velorim without REP / ncurses: %.3f with the start and end of each, %.3f their frames alone\n",
+        static_cast<double>(fallback_bytes) / static_cast<double>(ncurses_all),
+        static_cast<double>(fallback_frames) / static_cast<double>(ncurses_bytes));
     const std::vector<std::size_t> bound_without_repeat = lower_bound_bytes(s.frames, false);
     const std::size_t plain_bound_bytes =
         std::accumulate(bound_without_repeat.begin(), bound_without_repeat.end(), std::size_t{0});
@@ -198,8 +206,8 @@ int bytes_report(const Session& s, const Session& fallback, bool per_screen) {
     for (std::size_t i = 0; i < s.bytes.size() && i < fallback.bytes.size(); ++i)
         below_bound += (s.bytes[i].size() < bound[i]) + (fallback.bytes[i].size() < bound_without_repeat[i]);
     std::printf("  screens below the lower bound: %d\n", below_bound);
-    std::printf("  velorim / ncurses     = %.3f\n",
-                static_cast<double>(velorim_bytes) / static_cast<double>(ncurses_bytes));
+    std::printf("  velorim / ncurses     = %.3f (REP known; the start and end of each included)\n",
+                static_cast<double>(velorim_bytes) / static_cast<double>(ncurses_all));
     std::printf("  velorim / lower bound = %.3f\n",
                 static_cast<double>(velorim_bytes) / static_cast<double>(bound_bytes));
     std::printf("  banner: velorim %zu, ncurses %zu, lower bound %zu bytes\n", s.bytes[0].size(),

@@ -154,8 +154,8 @@ void check_renderer(Bytes bytes) {
     Script script(bytes);
     const TerminalSize size = size_from(script);
     const std::uint8_t flags = script.next();
-    RenderedTerminal terminal(size, TerminalCapabilities{(flags & 1) != 0, (flags & 2) != 0},
-                              (flags & 4) != 0);
+    RenderedTerminal terminal(
+        size, TerminalCapabilities{(flags & 1) != 0, (flags & 2) != 0, (flags & 8) != 0}, (flags & 4) != 0);
     TextScreen screen;
     terminal.render(screen);
     terminal.check_shows(screen, true);

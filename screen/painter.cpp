@@ -276,8 +276,8 @@ void Painter::erase_display() {
 }
 
 void Painter::move_to(Pen& pen, int column) {
-    const Move move = MoveSearch(screen_->row(pen.row), target_->charset, pen.row, column)
-                          .best(pen.cursor_row, pen.cursor_column);
+    const Move move =
+        MoveSearch(source(pen), target_->charset, pen.row, column).best(pen.cursor_row, pen.cursor_column);
     append_vertical(bytes_, move, pen.row, column);
     append_horizontal(bytes_, move, column);
     rewrite(pen, move.rewrite_from, move.rewrite_to);
@@ -291,7 +291,7 @@ void Painter::rewrite(Pen& pen, int from, int to) {
     // The longest glyph, in UTF-8, is 3 bytes.
     std::array<char, std::size_t{SCREEN_COLUMNS} * 3> text;
     char* end = text.data();
-    const TextScreen::Row& want = screen_->row(pen.row);
+    const TextScreen::Row& want = source(pen);
     for (int c = from; c <= to; ++c) {
         const std::uint8_t code = shown_code(want[c - 1].code);
         end = put_glyph(end, code, target_->charset);
@@ -305,7 +305,7 @@ void Painter::write_cells(Pen& pen, int from, int to) {
     if (!target_->caps.repeat) {
         rewrite(pen, from, to);
     } else {
-        const TextScreen::Row& want = screen_->row(row);
+        const TextScreen::Row& want = source(pen);
         for (int c = from; c <= to;) {
             const std::uint8_t code = shown_code(want[c - 1].code);
             int run = 1;
@@ -335,7 +335,7 @@ void Painter::write_cells(Pen& pen, int from, int to) {
 // once the bytes, less `uncounted` of them, pass the limit: that way lost.
 void Painter::paint_span(Pen& pen, int from, int to, std::size_t uncounted) {
     if (to < from) return;
-    const TextScreen::Row& want = screen_->row(pen.row);
+    const TextScreen::Row& want = source(pen);
     std::array<std::uint8_t, SCREEN_COLUMNS + 1> differs;  // by column, from..to only
     for (int c = from; c <= to; ++c)
         differs[c] = static_cast<std::uint8_t>(pen.glyphs[c - 1] != shown_code(want[c - 1].code));
@@ -509,6 +509,49 @@ bool Painter::scroll_window(int count) {
     auto& g = shadow_.glyphs;
     std::move(g.begin() + count, g.begin() + window, g.begin());
     std::for_each(g.begin() + (window - count), g.begin() + window, [](auto& r) { r.fill(BLANK); });
+    return true;
+}
+
+// Any column will do: the cursor is moved down to the terminal's last row,
+// by line feeds where they are short.
+void Painter::down_to_last_row(Pen& pen) {
+    const int down = SCREEN_ROWS - pen.cursor_row;
+    if (pen.cursor_row == 0 || down >= LINE_FEEDS_BELOW) {
+        move_to(pen, 1);
+    } else if (down > 0) {
+        bytes_.append(static_cast<std::size_t>(down), '\n');
+        pen.cursor_row = SCREEN_ROWS;
+        pen.cursor_column = 0;
+    }
+}
+
+// Each line feed scrolls the whole display by one row, the one written on
+// row 25 with it; the last row that scrolls in is painted afterwards with
+// the others, from a known column. A tty's ONLCR may move the cursor to the
+// first column with a line feed: after one its column counts as unknown.
+bool Painter::scroll_through_last_row(int count) {
+    const auto blank = [](const auto& glyphs) {
+        return std::all_of(glyphs.begin(), glyphs.end(), [](std::uint8_t g) { return g == BLANK; });
+    };
+    if (!target_->caps.line_feed_scrolls || target_->size.rows != SCREEN_ROWS || count <= 0 ||
+        count >= WINDOW_ROWS || !blank(shadow_.glyphs[SCREEN_ROWS - 1]) ||
+        last_wanted_non_blank(SCREEN_ROWS) != 0)
+        return false;
+    for (int i = 1; i <= count; ++i) {
+        Pen last_row = pen(SCREEN_ROWS);
+        if (i < count) {
+            last_row.source = WINDOW_ROWS - count + i;
+            paint_span(last_row, 1, std::min(target_->columns, screen_->written_to(last_row.source)));
+            if (gave_up()) return false;
+        }
+        down_to_last_row(last_row);
+        commit(last_row);
+        bytes_ += '\n';
+        auto& g = shadow_.glyphs;
+        std::move(g.begin() + 1, g.end(), g.begin());
+        g.back().fill(BLANK);
+        shadow_.cursor_column = 0;
+    }
     return true;
 }
 

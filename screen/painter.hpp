@@ -73,12 +73,15 @@ inline std::size_t glyph_size(std::uint8_t code, const Charset& charset) {
 void append_cursor_position(std::string& out, int row, int column);
 
 // Where one way of painting a row stands: the glyphs it has shown on that
-// row and the terminal's cursor.
+// row and the terminal's cursor. The row shows the screen's row `source`:
+// its own, but for a row written on the terminal's last row before a line
+// feed scrolls it up.
 struct Pen {
     int row = 0;
     std::array<std::uint8_t, SCREEN_COLUMNS> glyphs{};
     int cursor_row = 0;
     int cursor_column = 0;
+    int source = 0;
 };
 
 class Painter {
@@ -95,6 +98,11 @@ public:
     // display from there to its end (ED 0).
     void erase_below(int row, int column, const Span& changed);
     bool scroll_window(int count);
+    // Rows 1 to 24 scroll up by count through line feeds on row 25, the
+    // terminal's last, where each row that scrolls in but the last is
+    // written first. Only where such a line feed scrolls, the terminal has
+    // 25 rows and row 25 is blank on it and on the screen; false elsewhere.
+    bool scroll_through_last_row(int count);
     // Paints the changed cells of rows first to last; false when it gave up.
     bool paint_rows(const RowSpans& changed, int first, int last);
     void place_cursor();
@@ -102,8 +110,9 @@ public:
 private:
     std::uint8_t wanted(int row, int column) const { return shown_code(screen_->cell(row, column).code); }
     Pen pen(int row) const {
-        return Pen{row, shadow_.glyphs[row - 1], shadow_.cursor_row, shadow_.cursor_column};
+        return Pen{row, shadow_.glyphs[row - 1], shadow_.cursor_row, shadow_.cursor_column, row};
     }
+    const TextScreen::Row& source(const Pen& pen) const { return screen_->row(pen.source); }
     void commit(const Pen& pen);
     bool shows_already(int row, int from, int to) const;
     int last_wanted_non_blank(int row) const;
@@ -112,6 +121,7 @@ private:
     void paint_span(Pen& pen, int from, int to, std::size_t uncounted = 0);
     void write_cells(Pen& pen, int from, int to);
     void move_to(Pen& pen, int column);
+    void down_to_last_row(Pen& pen);
     void rewrite(Pen& pen, int from, int to);
 
     TerminalShadow& shadow_;

@@ -44,6 +44,7 @@ constexpr int ERASED = 1;
 constexpr int ERASED_BELOW_ROW = 2;
 constexpr int ERASED_BELOW_CURSOR = ERASED_BELOW_ROW + SCREEN_ROWS;
 constexpr int SCROLLED = ERASED_BELOW_CURSOR + 1;
+constexpr int SCROLLED_THROUGH_LAST_ROW = SCROLLED + 1;
 
 constexpr std::size_t ERASE_DISPLAY_BYTES = 4;  // ED 2
 constexpr std::size_t ERASE_BELOW_BYTES = 3;    // ED 0
@@ -191,7 +192,8 @@ public:
 
     // Erasing first: the whole display, then every glyph written.
     void erase_display();
-    // Scrolling the window first, then painting what still differs.
+    // Scrolling the window first (by SU or the scroll region, or by line
+    // feeds on the last row), then painting what still differs.
     void scroll(int count);
     // The changed cells alone.
     void plain_diff();
@@ -205,6 +207,7 @@ public:
 
 private:
     Painter start(Candidate& trial, int rank, std::size_t prefix);
+    void scroll_by(int count, int rank);
     std::size_t limit(int rank) const;
     std::size_t best_size() const { return best_ == nullptr ? std::string::npos : best_->size(); }
     bool beats_best(std::size_t size, int rank) const;
@@ -278,11 +281,20 @@ void FrameSearch::erase_display() {
     keep_if_best(painter, trial);
 }
 
+// With SU the line feeds on the last row save a byte or two at most, for
+// as much work again as the whole search: they are tried only without it.
 void FrameSearch::scroll(int count) {
+    scroll_by(count, SCROLLED);
+    if (!in_.target.caps.scroll_up) scroll_by(count, SCROLLED_THROUGH_LAST_ROW);
+}
+
+void FrameSearch::scroll_by(int count, int rank) {
     Candidate& trial = *trial_;
     trial.shadow = in_.shown;
-    Painter painter = start(trial, SCROLLED, 0);
-    if (!painter.scroll_window(count)) return;
+    Painter painter = start(trial, rank, 0);
+    const bool scrolled =
+        rank == SCROLLED ? painter.scroll_window(count) : painter.scroll_through_last_row(count);
+    if (!scrolled) return;
     painter.paint_rows(in_.changes.scrolled, 1, in_.target.rows);
     keep_if_best(painter, trial);
 }
@@ -381,8 +393,10 @@ public:
     void invalidate() {
         contents_known_ = false;
         cursor_shown_.reset();
+        default_colours_ = false;
     }
     void note_cursor_hidden() { cursor_shown_ = false; }
+    void note_default_colours() { default_colours_ = true; }
     void resize(TerminalSize size) {
         target_ = painting::paint_target(sane(size), target_.caps, target_.charset);
         invalidate();
@@ -398,6 +412,7 @@ private:
     TerminalShadow shadow_;
     bool contents_known_ = false;
     std::optional<bool> cursor_shown_;
+    bool default_colours_ = false;  // known to draw in the default colours
     std::uint64_t scrolls_seen_ = 0;
     std::uint64_t clears_seen_ = 0;
     std::uint64_t changes_seen_ = 0;  // the screen's change count at the last render
@@ -406,14 +421,16 @@ private:
     std::array<Candidate, 2> trials_;
 };
 
-// Default colours, no scroll region (which homes the cursor), the whole
-// terminal blank.
+// Default colours (unless known), no scroll region (which homes the
+// cursor), the whole terminal blank.
 void Renderer::State::full_redraw_prefix() {
     for (auto& r : shadow_.glyphs) r.fill(BLANK);
     shadow_.cursor_row = 1;
     shadow_.cursor_column = 1;
     contents_known_ = true;
-    out_ += "\x1b[m\x1b[r\x1b[2J";
+    if (!default_colours_) out_ += "\x1b[m";
+    default_colours_ = true;
+    out_ += "\x1b[r\x1b[2J";
 }
 
 // The plain diff alone, on the shadow itself. Hidden or not, the terminal's
@@ -510,6 +527,7 @@ const std::string& Renderer::end_position(const TextScreen& screen) { return sta
 const std::string& Renderer::final_frame(const TextScreen& screen) { return state_->final_frame(screen); }
 void Renderer::invalidate() { state_->invalidate(); }
 void Renderer::note_cursor_hidden() { state_->note_cursor_hidden(); }
+void Renderer::note_default_colours() { state_->note_default_colours(); }
 void Renderer::resize(TerminalSize size) { state_->resize(size); }
 
 }  // namespace velorim

@@ -32,6 +32,9 @@ namespace velorim {
 struct TerminalCapabilities {
     bool repeat = false;     // REP (CSI n b) is known to work
     bool scroll_up = false;  // SU (CSI n S) is known to work (the Linux console lacks it)
+    // A line feed on the terminal's last row scrolls the whole display (a
+    // terminal does; a Windows console may move its window down instead).
+    bool line_feed_scrolls = false;
 };
 
 class Renderer {
@@ -63,6 +66,10 @@ public:
     void invalidate();
     // Notes that the terminal's cursor is hidden (the terminal's setup hid it).
     void note_cursor_hidden();
+    // Notes that the terminal draws in its default colours (the terminal's
+    // setup reset them): the next full redraw does not reset them again.
+    // Forgotten by invalidate().
+    void note_default_colours();
     // The terminal has a new size: the next render redraws what fits.
     void resize(TerminalSize size);
 

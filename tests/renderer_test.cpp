@@ -40,18 +40,20 @@ struct TerminalSetup {
     bool onlcr;
     bool repeat;
     bool scroll_up = false;
+    bool line_feed_scrolls = false;
+    TerminalCapabilities caps() const { return TerminalCapabilities{repeat, scroll_up, line_feed_scrolls}; }
 };
 
 void PrintTo(const TerminalSetup& s, std::ostream* os) {
     *os << s.size.rows << "x" << s.size.columns << (s.onlcr ? " onlcr" : "") << (s.repeat ? " rep" : "")
-        << (s.scroll_up ? " su" : "");
+        << (s.scroll_up ? " su" : "") << (s.line_feed_scrolls ? " lf" : "");
 }
 
 class RenderedScreen {
 public:
     explicit RenderedScreen(TerminalSetup setup)
         : setup_(setup),
-          renderer_(setup.size, TerminalCapabilities{setup.repeat, setup.scroll_up}),
+          renderer_(setup.size, setup.caps()),
           terminal_(setup.size.rows, setup.size.columns) {}
 
     TextScreen screen;
@@ -83,7 +85,7 @@ public:
     // A fresh renderer drawing the same screen on a blank terminal makes the
     // same picture.
     void expect_same_as_full_redraw() const {
-        Renderer fresh(setup_.size, TerminalCapabilities{setup_.repeat, setup_.scroll_up});
+        Renderer fresh(setup_.size, setup_.caps());
         VTermScreen other(setup_.size.rows, setup_.size.columns);
         other.feed(fresh.render(screen));
         for (int r = 1; r <= setup_.size.rows; ++r) ASSERT_EQ(terminal_.row(r), other.row(r));
@@ -216,12 +218,17 @@ const TerminalSetup SETUPS[] = {
     {{40, 132}, true, false, true},
     {{24, 80}, false, true, true},
     {{20, 60}, false, false, true},
+    // With a line feed on the last row known to scroll.
+    {{25, 80}, false, false, false, true},
+    {{25, 80}, true, false, true, true},
+    {{25, 80}, false, true, true, true},
+    {{30, 100}, true, false, true, true},
 };
 
 INSTANTIATE_TEST_SUITE_P(Sizes, RendererOnTerminal, ::testing::ValuesIn(SETUPS), [](const auto& param_info) {
     const TerminalSetup& s = param_info.param;
     return std::to_string(s.size.rows) + "x" + std::to_string(s.size.columns) + (s.onlcr ? "_onlcr" : "") +
-           (s.repeat ? "_rep" : "") + (s.scroll_up ? "_su" : "");
+           (s.repeat ? "_rep" : "") + (s.scroll_up ? "_su" : "") + (s.line_feed_scrolls ? "_lf" : "");
 });
 
 // The renderer paints only what the screen logged as changed: each way a
@@ -370,6 +377,17 @@ void numbered_rows(TextScreen& s) {
 
 void shown(TextScreen& s) { s.set_cursor_visible(true); }
 
+void one_more_row(TextScreen& s) {
+    s.end_line();
+    s.write_text("x");
+}
+
+void two_more_rows(TextScreen& s) {
+    one_more_row(s);
+    s.end_line();
+    s.write_text("y");
+}
+
 void PrintTo(const BytesCase& x, std::ostream* os) { *os << x.name; }
 
 class RendererBytes : public ::testing::TestWithParam<BytesCase> {};
@@ -441,6 +459,22 @@ const BytesCase BYTES_CASES[] = {
          s.write_text("x");
      },
      "\x1b[1;24r\x1b[S\x1b[r\x1b[24Hx", TerminalCapabilities{false, true}},
+    // Without SU, where a line feed on row 25 scrolls, rows scroll in
+    // through it: each but the last written there first.
+    {"TwoRowScrollThroughRow25WithoutSu", numbered_rows, two_more_rows, "\n\rx\n\n\x1bM\ry",
+     TerminalCapabilities{false, false, true}},
+    {"OneRowScrollThroughRow25WithoutSu", numbered_rows, one_more_row, "\n\n\x1bM\rx",
+     TerminalCapabilities{false, false, true}},
+    {"TwoRowScrollBySuThoughALineFeedScrolls", numbered_rows, two_more_rows, "\x1b[2S\x1bM\rx\n\ry",
+     TerminalCapabilities{false, true, true}},
+    {"OneRowScrollBySuThoughALineFeedScrolls", numbered_rows, one_more_row, "\x1b[S\rx",
+     TerminalCapabilities{false, true, true}},
+    {"TwoRowScrollHoldsRow25OutWithoutSu",
+     [](TextScreen& s) {
+         TextScreenSetup::write_on_row_25(s, "status");
+         numbered_rows(s);
+     },
+     two_more_rows, "\x1b[1;24r\x1b[24H\n\n\x1b[r\x1b[23Hx\n\ry", TerminalCapabilities{false, false, true}},
     {"ShowCursorInPlace", [](TextScreen& s) { s.write_text("abc"); }, shown, "\x1b[?25h"},
     {"HideCursor",
      [](TextScreen& s) {
@@ -511,6 +545,20 @@ TEST(RendererBytes, CursorModeLeftToSetupAndRestore) {
     screen.write_text("b");
     EXPECT_EQ(renderer.final_frame(screen), "b");
     EXPECT_EQ(renderer.render(screen), "\x1b[?25h");
+}
+
+// The terminal's setup reset the colours: the first redraw does not reset
+// them again; once the terminal's contents are unknown, a redraw does.
+TEST(RendererBytes, ColoursLeftToSetupUntilTheTerminalIsUnknown) {
+    Renderer renderer;
+    renderer.note_cursor_hidden();
+    renderer.note_default_colours();
+    TextScreen screen;
+    screen.write_text("a");
+    EXPECT_EQ(renderer.render(screen), "\x1b[r\x1b[2Ja");
+    renderer.invalidate();
+    renderer.note_cursor_hidden();
+    EXPECT_EQ(renderer.render(screen), "\x1b[m\x1b[r\x1b[2Ja");
 }
 
 // A hidden cursor is moved with each render, so the end has nothing to move.

@@ -144,7 +144,7 @@ TEST_P(TerminalSetupSequences, PutsModesRightAtStartAndLeavesThemRightAtTheEnd) 
         const char* name;
     };
     const Named SI{"\x0f", "SI"}, G0_ASCII{"\x1b(B", "SCS G0 ASCII"}, IRM_OFF{"\x1b[4l", "IRM reset"},
-        DECOM_OFF{"\x1b[?6l", "DECOM reset"}, SGR_0{"\x1b[0m", "SGR 0"};
+        DECOM_OFF{"\x1b[?6l", "DECOM reset"}, SGR_0{"\x1b[m", "SGR 0"};
     for (const Named& sequence : {SI, G0_ASCII, IRM_OFF, DECOM_OFF, SGR_0})
         EXPECT_NE(setup.find(sequence.bytes), std::string::npos) << "at start: " << sequence.name;
     for (const Named& sequence : {SI, G0_ASCII, IRM_OFF, SGR_0})

@@ -34,7 +34,7 @@ constexpr std::string_view SETUP_MODES =
     "\x1b(B"    // SCS: G0 is ASCII, not the line-drawing set
     "\x1b[4l"   // IRM reset: replace mode; cells are overwritten, not pushed right
     "\x1b[?6l"  // DECOM reset: cursor positions count from the screen's corner
-    "\x1b[0m";  // SGR 0: the default colours and no attributes
+    "\x1b[m";   // SGR 0: the default colours and no attributes
 constexpr std::string_view SETUP_KEYPAD =
     "\x1b=";  // DECKPAM: keypad application mode, so that keypad Enter is ESC O M
 constexpr std::string_view SETUP_SCREEN =
@@ -47,7 +47,7 @@ constexpr std::string_view RESTORE_KEYPAD = "\x1b>";  // DECKPNM: keypad numeric
 // DECOM is left reset, and not sent again: resetting it homes the cursor,
 // which must stay below the last screen.
 constexpr std::string_view RESTORE_MODES =
-    "\x1b[0m"  // SGR 0: the default colours, whatever the drawing set
+    "\x1b[m"   // SGR 0: the default colours, whatever the drawing set
     "\x1b[4l"  // IRM reset: insert mode off
     "\x1b(B"   // SCS: G0 is ASCII
     "\x0f";    // SI: G0 in use

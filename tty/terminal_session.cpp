@@ -15,7 +15,8 @@ TerminalCapabilities known_capabilities(const TerminalIdentity& identity) {
     // VTE name has it; the Linux console and screen do not all have it.
     const bool scroll_up = starts("xterm") || starts("tmux") || (starts("screen") && identity.tmux) ||
                            starts("alacritty") || starts("foot") || starts("vte");
-    return TerminalCapabilities{repeat, scroll_up};
+    // A line feed on the last row scrolls on every terminal.
+    return TerminalCapabilities{repeat, scroll_up, true};
 }
 
 TerminalSession::TerminalSession(TerminalSetup setup, TerminalCapabilities capabilities,
@@ -26,7 +27,9 @@ TerminalSession::TerminalSession(TerminalSetup setup, TerminalCapabilities capab
       charset_(charset) {
     if (setup.drive_screen) {
         renderer_.emplace(terminal_.size(), capabilities, charset);
-        renderer_->note_cursor_hidden();  // by the terminal's setup
+        // The terminal's setup hid the cursor and reset the colours.
+        renderer_->note_cursor_hidden();
+        renderer_->note_default_colours();
     } else {
         plain_ =
             text_display([this](std::string_view bytes) { terminal_.write_all(bytes); }, charset, teletype);
@@ -83,7 +86,10 @@ void TerminalSession::forget_shown(unsigned events) {
     renderer_->resize(terminal_.size());
     renderer_->invalidate();
     // Taken again after a stop, the terminal had its setup sent once more.
-    if ((events & (EVENT_STOP | EVENT_CONTINUED)) != 0) renderer_->note_cursor_hidden();
+    if ((events & (EVENT_STOP | EVENT_CONTINUED)) != 0) {
+        renderer_->note_cursor_hidden();
+        renderer_->note_default_colours();
+    }
 }
 
 }  // namespace velorim
