@@ -391,6 +391,8 @@ TEST(StopAndContinue, AContinueWhileTheTerminalIsGivenBackIsNotLost) {
     run.session.resume_output();
     run.session.type("9");
     EXPECT_TRUE(run.session.wait_for_row(1, "ann\u00E9e? 199", KEY_SHOWN)) << "stopped for good";
+    EXPECT_TRUE(run.session.wait_until([&] { return raw_modes(run.session.modes()); }, KEY_SHOWN))
+        << "stopped for good";
     run.session.type("9\r12\r25\r2\r");
     const std::optional<ProcessEnd> end = run.session.wait_for_end(KEY_SHOWN);
     ASSERT_TRUE(end.has_value());
@@ -409,6 +411,10 @@ TEST(StopAndContinue, AContinueAtOnceAfterTheStopIsNeverLost) {
         const char* const shown = round % 2 == 0 ? "ann\u00E9e? 199" : "ann\u00E9e? 19";
         run.session.type(key);
         ASSERT_TRUE(run.session.wait_for_row(1, shown, KEY_SHOWN)) << "stopped for good in round " << round;
+        // The terminal echoes a key typed to a stopped program too: only the
+        // raw modes tell that the program has taken the terminal again.
+        ASSERT_TRUE(run.session.wait_until([&] { return raw_modes(run.session.modes()); }, KEY_SHOWN))
+            << "stopped for good in round " << round;
     }
     run.session.type("99\r12\r25\r2\r");
     const std::optional<ProcessEnd> end = run.session.wait_for_end(KEY_SHOWN);

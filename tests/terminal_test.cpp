@@ -250,12 +250,58 @@ TEST_P(FlaggedSignals, ComeThroughOnlyWhileWaitingForKeys) {
     EXPECT_EQ(terminal.take_events(), 0u);
 }
 
+#ifdef __linux__
+INSTANTIATE_TEST_SUITE_P(Terminal, FlaggedSignals,
+                         ::testing::Values(FlaggedSignal{SIGWINCH, EVENT_RESIZED},
+                                           FlaggedSignal{SIGCONT, EVENT_CONTINUED}));
+
+bool pending(int signal_number) {
+    sigset_t set;
+    sigemptyset(&set);
+    return ::sigpending(&set) == 0 && sigismember(&set, signal_number) == 1;
+}
+
+class PendingStops : public TerminalOnPty, public ::testing::WithParamInterface<int> {};
+
+// A stop signal is never taken: it stays blocked in the wait as well, and the
+// wait that watches the stop descriptor beside the keys ends on it; the stop
+// is told once, and still pending.
+TEST_P(PendingStops, StayPendingAndEndTheWaitThatWatchesThem) {
+    const int stop = GetParam();
+    {
+        Terminal terminal(keys_and_screen(slave_));
+        ASSERT_GE(terminal.stop_fd(), 0);
+        ::raise(stop);
+        EXPECT_EQ(terminal.take_events(), EVENT_STOP);
+        EXPECT_EQ(terminal.take_events(), 0u) << "told once";
+        EXPECT_EQ(wait_readable(slave_, WaitClock::now(), terminal.wait_mask()), Readiness::timed_out)
+            << "blocked in the wait";
+        EXPECT_EQ(wait_readable(slave_, WaitClock::now(), terminal.wait_mask(), terminal.stop_fd()),
+                  Readiness::interrupted);
+        EXPECT_TRUE(pending(stop)) << "not taken by the wait";
+        const sigset_t set = [stop] {
+            sigset_t s;
+            sigemptyset(&s);
+            sigaddset(&s, stop);
+            return s;
+        }();
+        const timespec no_wait{};
+        EXPECT_EQ(::sigtimedwait(&set, nullptr, &no_wait), stop);  // taken here, so that the test goes on
+        EXPECT_EQ(wait_readable(slave_, WaitClock::now(), terminal.wait_mask(), terminal.stop_fd()),
+                  Readiness::timed_out);
+    }
+    EXPECT_FALSE(pending(stop));
+}
+
+INSTANTIATE_TEST_SUITE_P(Terminal, PendingStops, ::testing::Values(SIGTSTP, SIGTTIN, SIGTTOU));
+#else
 INSTANTIATE_TEST_SUITE_P(Terminal, FlaggedSignals,
                          ::testing::Values(FlaggedSignal{SIGWINCH, EVENT_RESIZED},
                                            FlaggedSignal{SIGTSTP, EVENT_STOP},
                                            FlaggedSignal{SIGTTIN, EVENT_STOP},
                                            FlaggedSignal{SIGTTOU, EVENT_STOP},
                                            FlaggedSignal{SIGCONT, EVENT_CONTINUED}));
+#endif
 
 // Asking whether the line hung up changes nothing; the write that fails
 // after it makes the terminal gone.

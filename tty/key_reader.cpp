@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <ctime>
 
@@ -29,32 +30,37 @@ timespec to_timespec(std::chrono::nanoseconds duration) {
 #if VELORIM_WAIT_PSELECT
 // Where there is no ppoll (macOS): pselect sets the mask as atomically. A
 // hung-up descriptor is readable to select, and its read ends the keys.
-Readiness wait_until_ready(int fd, const timespec* limit, const sigset_t* mask) {
-    if (fd >= FD_SETSIZE) return Readiness::ended;  // beyond what an fd_set holds
+Readiness wait_until_ready(int fd, const timespec* limit, const sigset_t* mask, int beside) {
+    if (fd >= FD_SETSIZE || beside >= FD_SETSIZE) return Readiness::ended;  // beyond what an fd_set holds
     fd_set readable;
     FD_ZERO(&readable);
     FD_SET(fd, &readable);
-    const int result = ::pselect(fd + 1, &readable, nullptr, nullptr, limit, mask);
-    if (result < 0) return errno == EINTR ? Readiness::interrupted : Readiness::ended;
-    return result == 0 ? Readiness::timed_out : Readiness::ready;
-}
-#else
-Readiness wait_until_ready(int fd, const timespec* limit, const sigset_t* mask) {
-    pollfd watch{fd, POLLIN, 0};
-    const int result = ::ppoll(&watch, 1, limit, mask);
+    if (beside >= 0) FD_SET(beside, &readable);
+    const int result = ::pselect(std::max(fd, beside) + 1, &readable, nullptr, nullptr, limit, mask);
     if (result < 0) return errno == EINTR ? Readiness::interrupted : Readiness::ended;
     if (result == 0) return Readiness::timed_out;
+    return beside >= 0 && FD_ISSET(beside, &readable) ? Readiness::interrupted : Readiness::ready;
+}
+#else
+Readiness wait_until_ready(int fd, const timespec* limit, const sigset_t* mask, int beside) {
+    // ppoll skips an entry whose descriptor is negative.
+    std::array<pollfd, 2> watch{pollfd{fd, POLLIN, 0}, pollfd{beside, POLLIN, 0}};
+    const int result = ::ppoll(watch.data(), watch.size(), limit, mask);
+    if (result < 0) return errno == EINTR ? Readiness::interrupted : Readiness::ended;
+    if (result == 0) return Readiness::timed_out;
+    if ((watch[1].revents & POLLIN) != 0) return Readiness::interrupted;
     // Bytes still waiting are read before a hang-up is taken for the end.
-    return (watch.revents & POLLIN) != 0 ? Readiness::ready : Readiness::ended;
+    return (watch[0].revents & POLLIN) != 0 ? Readiness::ready : Readiness::ended;
 }
 #endif
 
 }  // namespace
 
-Readiness wait_readable(int fd, std::optional<WaitClock::time_point> deadline, const sigset_t* mask) {
-    if (!deadline) return wait_until_ready(fd, nullptr, mask);
+Readiness wait_readable(int fd, std::optional<WaitClock::time_point> deadline, const sigset_t* mask,
+                        int beside) {
+    if (!deadline) return wait_until_ready(fd, nullptr, mask, beside);
     const timespec limit = to_timespec(std::max(WaitClock::duration::zero(), *deadline - WaitClock::now()));
-    return wait_until_ready(fd, &limit, mask);
+    return wait_until_ready(fd, &limit, mask, beside);
 }
 
 void undo_start_translation(char* bytes, std::size_t count, const TypedBeforeStart& typed) {

@@ -40,7 +40,8 @@ enum class Readiness : std::uint8_t { ready, timed_out, interrupted, ended };
 // Waits until fd has bytes to read or has hung up, until the deadline if
 // there is one. With a mask, that signal mask is in force while waiting and
 // only then, atomically (ppoll, or pselect where the system has no ppoll).
-Readiness wait_readable(int fd, std::optional<WaitClock::time_point> deadline, const sigset_t* mask);
+Readiness wait_readable(int fd, std::optional<WaitClock::time_point> deadline, const sigset_t* mask,
+                        int beside = -1);
 
 // The bytes that were typed before the program took the terminal, as they
 // were typed: the first `typed.bytes` bytes of the input, with the CR/LF
@@ -63,14 +64,18 @@ public:
 class DescriptorInput final : public ByteInput {
 public:
     explicit DescriptorInput(int fd) : fd_(fd) {}
+    // A descriptor watched beside the keys, never read: once it is readable
+    // the wait ends as interrupted by a signal (-1 for none).
+    void watch_beside(int fd) { beside_ = fd; }
     WaitClock::time_point now() const override { return WaitClock::now(); }
     Readiness wait(std::optional<WaitClock::time_point> deadline, const sigset_t* mask) override {
-        return wait_readable(fd_, deadline, mask);
+        return wait_readable(fd_, deadline, mask, beside_);
     }
     ssize_t read(char* bytes, std::size_t size) override;
 
 private:
     int fd_;
+    int beside_ = -1;
 };
 
 class KeyReader {
@@ -94,6 +99,9 @@ public:
     // The next bytes were typed before the raw modes were set again (after a
     // stop): read as they were typed, as those before the start.
     void typed_again(const TypedBeforeStart& typed) { typed_ = typed; }
+    // While it waits on its descriptor, the reader also watches fd, never
+    // reading it; fd readable ends the wait as a signal would.
+    void watch_beside(int fd) { descriptor_.watch_beside(fd); }
 
 private:
     bool read_chunk();

@@ -7,6 +7,10 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#ifdef __linux__
+#include <sys/signalfd.h>
+#endif
+
 #include <algorithm>
 #include <array>
 #include <cstdio>
@@ -101,6 +105,7 @@ struct SignalState {
     int modes_fd = -1;
     int output_fd = -1;
     int restore_fd = -1;  // the output tty opened again without blocking, -1 for none
+    int stop_fd = -1;     // a signalfd readable while a stop signal is pending, -1 for none
     termios saved{};
     std::array<char, RESTORE_LENGTH + 1> restore{};
     std::size_t restore_length = 0;
@@ -273,8 +278,10 @@ sigset_t only(int signal_number) {
 // flag by the time the stop is raised, SIGCONT being let through first, and
 // the stop is taken back. Only a SIGCONT that the system has not delivered yet
 // when the stop is raised is lost, as raising a stop discards a pending
-// SIGCONT: that window lies within the one system call, and no program can
-// close it.
+// SIGCONT: that window lies within the one system call. The stops that come
+// from outside are carried out without it where there is a signalfd
+// (carry_out_pending_stop); this one serves for them elsewhere, and for the
+// stop the program asks for itself when started in the background.
 bool stop_as(int signal_number) {
     const sigset_t cont = only(SIGCONT);
     const sigset_t stop = only(signal_number);
@@ -295,6 +302,30 @@ bool stop_as(int signal_number) {
     signal_state.continued = 0;
     signal_state.stop = 0;
     return continued;
+}
+
+// Stops the program on the stop signal_number that is pending, never taken:
+// its default action set and the signal unblocked, in one system call the
+// system either stops the program or, the stop having been discarded by a
+// SIGCONT sent at any moment since, lets it go on. SIGCONT is let through in
+// the same call, so that the one that continues the program is taken here.
+void carry_out_pending_stop(int signal_number) {
+    sigset_t both = only(signal_number);
+    sigaddset(&both, SIGCONT);
+    struct sigaction ours {};
+    set_action(signal_number, SIG_DFL, handler_mask(), &ours);
+    ::sigprocmask(SIG_UNBLOCK, &both, nullptr);  // the program stops here, if it is to
+    ::sigprocmask(SIG_BLOCK, &both, nullptr);    // and goes on here once continued
+    ::sigaction(signal_number, &ours, nullptr);
+    signal_state.continued = 0;
+    signal_state.stop = 0;
+}
+
+// The stop signal pending, 0 for none.
+int pending_stop() {
+    for (const int s : STOP_SIGNALS)
+        if (signal_state.handled[static_cast<std::size_t>(s)] && signal_pending(s)) return s;
+    return 0;
 }
 
 // With SIGTTOU blocked the system lets a process outside the terminal's
@@ -436,6 +467,22 @@ void Terminal::install_handlers() {
     for (const int s : STOP_SIGNALS) handle(s, raise_flag, false);
     for_each_fatal_signal([&](int s) { handle(s, give_back_and_end, false); });
 
+    // A stop signal taken by a handler has to be raised again to stop the
+    // program, and raising a stop discards a SIGCONT sent but not delivered
+    // yet: the program would stay stopped. Where a signalfd can tell that one
+    // is pending, the stop signals stay blocked in the wait as well, and the
+    // one that came is carried out as it stands (carry_out_pending_stop).
+    // Elsewhere the handler takes them, and that window remains.
+#ifdef __linux__
+    sigset_t stops;
+    sigemptyset(&stops);
+    for (const int s : STOP_SIGNALS)
+        if (signal_state.handled[static_cast<std::size_t>(s)]) sigaddset(&stops, s);
+    signal_state.stop_fd = ::signalfd(-1, &stops, SFD_NONBLOCK | SFD_CLOEXEC);
+    if (signal_state.stop_fd >= 0)
+        for (const int s : STOP_SIGNALS) sigaddset(&wait_mask_, s);
+#endif
+
     // While the program runs, only the flag signals stay blocked.
     sigset_t running = old_mask_;
     for (const int s : FLAG_SIGNALS) sigaddset(&running, s);
@@ -449,8 +496,12 @@ void Terminal::remove_handlers() {
         signal_state.handled[s] = false;
     }
     ::sigaltstack(&signal_state.previous_stack, nullptr);
+    if (signal_state.stop_fd >= 0) ::close(signal_state.stop_fd);
+    signal_state.stop_fd = -1;
     ::sigprocmask(SIG_SETMASK, &old_mask_, nullptr);
 }
+
+int Terminal::stop_fd() const { return signal_state.stop_fd; }
 
 void Terminal::take() {
     if (!in_foreground(modes_fd_)) {
@@ -500,7 +551,13 @@ void Terminal::give_back(std::string_view last) {
 
 void Terminal::stop_until_continued(std::string_view last) {
     give_back(last);
-    stop_as(stop_signal_ != 0 ? stop_signal_ : SIGTSTP);
+    const int pending = signal_state.stop_fd >= 0 ? pending_stop() : 0;
+    if (pending != 0) {
+        carry_out_pending_stop(pending);
+    } else if (signal_state.stop_fd < 0) {
+        stop_as(stop_signal_ != 0 ? stop_signal_ : SIGTSTP);
+    }
+    stop_signal_ = 0;
     take_again();
 }
 
@@ -510,6 +567,11 @@ unsigned Terminal::take_events() {
     if (signal_state.stop) {
         events |= EVENT_STOP;
         stop_signal_ = signal_state.stop;
+    }
+    // A pending stop is told once, until it is carried out.
+    if (signal_state.stop_fd >= 0 && stop_signal_ == 0) {
+        stop_signal_ = pending_stop();
+        if (stop_signal_ != 0) events |= EVENT_STOP;
     }
     if (signal_state.continued) events |= EVENT_CONTINUED;
     signal_state.resized = 0;

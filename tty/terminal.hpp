@@ -16,11 +16,14 @@
 // write that cannot block (when the output does not take it at once, what it
 // has not taken yet is dropped and the string goes again); then it ends the
 // program as that signal would. A signal ignored at start stays ignored.
-// SIGWINCH, SIGCONT and the stop signals (SIGTSTP, SIGTTIN, SIGTTOU) only
-// raise a flag; a SIGCONT cancels a stop not yet carried out. They stay
-// blocked except while the program waits for a key under wait_mask(), so
-// their flags are handled between console operations by whoever waits
-// (take_events()).
+// SIGWINCH and SIGCONT only raise a flag. They stay blocked except while the
+// program waits for a key under wait_mask(), so their flags are handled
+// between console operations by whoever waits (take_events()). The stop
+// signals (SIGTSTP, SIGTTIN, SIGTTOU) stay blocked even there where the
+// system has a signalfd (Linux): one that comes is left pending, the wait
+// watching stop_fd() ends on it, and the stop is carried out by unblocking it
+// with its default action; a SIGCONT meanwhile discards it. Elsewhere they
+// raise a flag as well, and a SIGCONT cancels a stop not yet carried out.
 //
 // Once a write fails or the line hangs up, the terminal is gone: nothing more
 // is written to it.
@@ -109,9 +112,13 @@ public:
     // The output line has hung up (asks the line; changes nothing).
     bool hung_up() const;
 
-    // The signal mask to wait for keys under: SIGWINCH, SIGCONT and the stop
-    // signals come through only there.
+    // The signal mask to wait for keys under: SIGWINCH, SIGCONT and, where
+    // there is no stop_fd(), the stop signals come through only there.
     const sigset_t* wait_mask() const { return &wait_mask_; }
+    // The descriptor to watch beside the keys, never to be read: readable
+    // while a stop signal is pending, which wait_mask() then keeps blocked
+    // (-1 where the system has no such descriptor).
+    int stop_fd() const;
     // The events that signals raised since the last call (the EVENT_ bits:
     // SIGWINCH; SIGTSTP, SIGTTIN or SIGTTOU from outside; SIGCONT).
     unsigned take_events();

@@ -25,6 +25,7 @@ TerminalSession::TerminalSession(TerminalSetup setup, TerminalCapabilities capab
       keys_(setup.input_fd, KeyDecoderOptions{terminal_.erase_char(), !setup.raw_input, charset},
             terminal_.typed_before_start()),
       charset_(charset) {
+    keys_.watch_beside(terminal_.stop_fd());
     if (setup.drive_screen) {
         renderer_.emplace(terminal_.size(), capabilities, charset);
         // The terminal's setup hid the cursor and reset the colours.
