@@ -12,14 +12,16 @@
 #include <string_view>
 
 #include "console/console.hpp"
+#include "console/output_choice.hpp"
 #include "console/session.hpp"
 
 namespace velorim {
 
 using ProgramBody = std::function<void(Console&)>;
 
-// Runs body on the platform's console and returns the exit status.
-int run_on_console(const ProgramBody& body);
+// Runs body on the platform's console, as the options ask, and returns the
+// exit status.
+int run_on_console(const ProgramBody& body, const ConsoleOptions& options = {});
 
 // Runs body on a console in session, paced by a Pacer, and returns the exit
 // status: the status of the ProgramEnd that ends it (a body that returns

@@ -520,7 +520,7 @@ void Terminal::take() {
         throw std::system_error(error, std::generic_category(), "setting the terminal modes");
     }
     if (setup_.raw_input) typed_before_start_ = queued_at_start(modes_fd_, saved_);
-    if (setup_.drive_screen) write_all(setup_sequences(setup_.keypad_application));
+    send_setup();
 }
 
 // Keys typed while the program was stopped were taken in under the modes in
@@ -534,7 +534,13 @@ void Terminal::take_again() {
     const bool known = modes_fd_ >= 0 && ::tcgetattr(modes_fd_, &found) == 0;
     if (modes_fd_ >= 0) ::tcsetattr(modes_fd_, TCSANOW, &raw_);
     typed_before_start_ = setup_.raw_input && known ? queued_at_start(modes_fd_, found) : TypedBeforeStart{};
-    if (setup_.drive_screen) write_all(setup_sequences(setup_.keypad_application));
+    send_setup();
+}
+
+void Terminal::send_setup() {
+    if (!setup_.drive_screen) return;
+    write_all(setup_sequences(setup_.keypad_application));
+    ++setups_sent_;
 }
 
 void Terminal::give_back(std::string_view last) {
