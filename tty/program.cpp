@@ -8,7 +8,7 @@
 #include "console/program.hpp"
 
 #include <fcntl.h>
-#include <sys/stat.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -34,17 +34,11 @@ TerminalCapabilities capabilities_from_environment() {
 }
 
 // The controlling terminal opened, when it is the terminal standard input
-// reads from; -1 otherwise (none, as under setsid, or another one).
+// reads from (its session is the program's); -1 otherwise (none, as under
+// setsid, or another one).
 int open_controlling_terminal() {
-    const int fd = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) return -1;
-    struct stat terminal {};
-    struct stat input {};
-    if (::fstat(fd, &terminal) == 0 && ::fstat(INPUT_FD, &input) == 0 && S_ISCHR(terminal.st_mode) &&
-        terminal.st_rdev == input.st_rdev)
-        return fd;
-    ::close(fd);
-    return -1;
+    if (::tcgetsid(INPUT_FD) != ::getsid(0)) return -1;
+    return ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
 }
 
 // Read and written in charset, the locale's.
