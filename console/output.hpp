@@ -13,7 +13,9 @@
 #include <functional>
 #include <memory>
 #include <string_view>
+#include <utility>
 
+#include "screen/charset.hpp"
 #include "screen/text_screen.hpp"
 
 namespace velorim {
@@ -42,6 +44,26 @@ public:
     // A failure or a stop: the cursor put below what is on view (drawn as
     // for finish), so that what comes next is said there.
     virtual void abandon(const TextScreen& shown, bool drawn) = 0;
+};
+
+// An output that prints text as the screen changes (the teletype, the plain
+// pages), in a charset, into a sink: nothing is drawn when the program
+// waits, and a failure leaves the text as it stands.
+class PrintedOutput : public Output {
+public:
+    explicit PrintedOutput(Sink sink, const Charset& charset = Charset())
+        : sink_(std::move(sink)), charset_(charset) {}
+
+    void present(const TextScreen& /*screen*/) override {}
+    void abandon(const TextScreen& /*shown*/, bool /*drawn*/) override {}
+
+protected:
+    void print(std::string_view text) const { sink_(text); }
+    const Charset& charset() const { return charset_; }
+
+private:
+    Sink sink_;
+    Charset charset_;
 };
 
 // The dialogue on the terminal and the pages on standard output, both at

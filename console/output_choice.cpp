@@ -27,8 +27,12 @@ std::unique_ptr<Output> make_output(OutputChoice choice, OutputPorts ports) {
         if (ports.surface == nullptr) throw std::logic_error("no terminal to draw on");
         return std::make_unique<DrawnOutput>(*ports.surface, ports.capabilities, ports.charset);
     };
-    const auto pages = [&ports] { return std::make_unique<PlainPages>(std::move(ports.standard_output), ports.charset); };
-    const auto teletype = [&ports] { return std::make_unique<TeletypeOutput>(std::move(ports.terminal_text), ports.charset); };
+    const auto pages = [&ports] {
+        return std::make_unique<PlainPages>(std::move(ports.standard_output), ports.charset);
+    };
+    const auto teletype = [&ports] {
+        return std::make_unique<TeletypeOutput>(std::move(ports.terminal_text), ports.charset);
+    };
     switch (choice) {
         case OutputChoice::screen:
             return drawn();

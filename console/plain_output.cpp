@@ -36,9 +36,9 @@ void PlainPages::write_page(const TextScreen::Row* rows) {
     text_.clear();
     if (written_) text_ += "\f\n";
     const std::size_t start = text_.size();
-    append_page_text(rows, charset_, text_);
+    append_page_text(rows, charset(), text_);
     if (text_.size() == start) return;
-    sink_(text_);
+    print(text_);
     written_ = true;
 }
 

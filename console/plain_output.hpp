@@ -12,27 +12,20 @@
 #include <string>
 
 #include "console/output.hpp"
-#include "screen/charset.hpp"
 
 namespace velorim {
 
-class PlainPages final : public Output {
+class PlainPages final : public PrintedOutput {
 public:
-    // The text goes out in charset.
-    explicit PlainPages(Sink sink, const Charset& charset = Charset())
-        : sink_(std::move(sink)), charset_(charset) {}
+    using PrintedOutput::PrintedOutput;
 
     void follow(const TextScreen& screen) override;
-    void present(const TextScreen& /*screen*/) override {}
     void finish(const TextScreen& last, bool /*drawn*/) override { write_page(&last.row(1)); }
-    void abandon(const TextScreen& /*shown*/, bool /*drawn*/) override {}
 
 private:
     // rows: the SCREEN_ROWS rows of a page.
     void write_page(const TextScreen::Row* rows);
 
-    Sink sink_;
-    Charset charset_;
     std::uint64_t clears_seen_ = 0;
     std::string text_;  // kept from page to page: nothing is allocated per question
     bool written_ = false;

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 
-
 namespace velorim {
 namespace {
 
@@ -17,7 +16,7 @@ void TeletypeOutput::print_cell(const TextScreen& screen, int row, int column) {
         out_ += '\n';
         head_ = Head{head_.row + 1, 1};
     }
-    out_ += charset_.glyph(shown_code(screen.cell(row, column).code));
+    out_ += charset().glyph(shown_code(screen.cell(row, column).code));
     head_.column = column + 1;
     printed_ = true;
 }
@@ -64,7 +63,7 @@ void TeletypeOutput::follow(const TextScreen& screen) {
     }
     // The cursor: past the row's end while a scroll is pending.
     move_to(screen, screen.cursor_row(), screen.wrap_pending() ? PAST_ROW : screen.cursor_column());
-    if (!out_.empty()) sink_(out_);
+    if (!out_.empty()) print(out_);
 }
 
 }  // namespace velorim

@@ -16,23 +16,17 @@
 
 #include <cstdint>
 #include <string>
-#include <utility>
 
 #include "console/output.hpp"
-#include "screen/charset.hpp"
 
 namespace velorim {
 
-class TeletypeOutput final : public Output {
+class TeletypeOutput final : public PrintedOutput {
 public:
-    // The text goes out in charset.
-    explicit TeletypeOutput(Sink sink, const Charset& charset = Charset())
-        : sink_(std::move(sink)), charset_(charset) {}
+    using PrintedOutput::PrintedOutput;
 
     void follow(const TextScreen& screen) override;
-    void present(const TextScreen& /*screen*/) override {}
     void finish(const TextScreen& last, bool /*drawn*/) override { follow(last); }
-    void abandon(const TextScreen& /*shown*/, bool /*drawn*/) override {}
 
 private:
     // Where the print head stands, as a cell of the last screen; column 81
@@ -45,8 +39,6 @@ private:
     void move_to(const TextScreen& screen, int row, int column);
     void print_cell(const TextScreen& screen, int row, int column);
 
-    Sink sink_;
-    Charset charset_;
     std::uint64_t changes_seen_ = 0;  // the screen's change log read up to here
     Head head_;
     bool printed_ = false;  // something is on the paper

@@ -628,7 +628,8 @@ TEST(BrokenPipeFromTheTerminal, EndsTheProgramAndGivesTheModesBack) {
     std::string said = OUTPUT_LOST_LINE;
     said.insert(said.size() - 1, "\r");  // the terminal's own output processing, given back
     const std::string& output = run.session.output();
-    EXPECT_TRUE(output.size() >= said.size() && output.compare(output.size() - said.size(), said.size(), said) == 0)
+    EXPECT_TRUE(output.size() >= said.size() &&
+                output.compare(output.size() - said.size(), said.size(), said) == 0)
         << output;
 }
 

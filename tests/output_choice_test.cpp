@@ -31,23 +31,34 @@ const ChoiceCase CHOICE_CASES[] = {
     {"dumb_terminal_keys_from_a_pipe", {false, true, "dumb", false, true, {}}, OutputChoice::teletype},
     {"teletype_asked_on_a_terminal", {true, true, "xterm", false, true, TELETYPE}, OutputChoice::teletype},
     {"console_without_sequences", {true, true, "", false, false, {}}, OutputChoice::cells},
-    {"teletype_asked_on_a_console_without_sequences", {true, true, "", false, false, TELETYPE},
+    {"teletype_asked_on_a_console_without_sequences",
+     {true, true, "", false, false, TELETYPE},
      OutputChoice::teletype},
     {"neither_a_terminal", {false, false, "xterm", false, true, {}}, OutputChoice::pages},
-    {"neither_a_terminal_teletype_asked", {false, false, "xterm", false, true, TELETYPE}, OutputChoice::pages},
+    {"neither_a_terminal_teletype_asked",
+     {false, false, "xterm", false, true, TELETYPE},
+     OutputChoice::pages},
     // Keys from a pipe: nobody types, so the dialogue is not shown beside.
     {"pipes_under_a_controlling_terminal", {false, false, "xterm", true, true, {}}, OutputChoice::pages},
-    {"output_piped_from_a_terminal", {true, false, "xterm", true, true, {}}, OutputChoice::screen_beside_pages},
-    {"output_piped_from_a_dumb_terminal", {true, false, "dumb", true, true, {}},
+    {"output_piped_from_a_terminal",
+     {true, false, "xterm", true, true, {}},
+     OutputChoice::screen_beside_pages},
+    {"output_piped_from_a_dumb_terminal",
+     {true, false, "dumb", true, true, {}},
      OutputChoice::teletype_beside_pages},
-    {"output_piped_teletype_asked", {true, false, "xterm", true, true, TELETYPE},
+    {"output_piped_teletype_asked",
+     {true, false, "xterm", true, true, TELETYPE},
      OutputChoice::teletype_beside_pages},
-    {"output_piped_without_a_controlling_terminal", {true, false, "xterm", false, true, {}}, OutputChoice::pages},
+    {"output_piped_without_a_controlling_terminal",
+     {true, false, "xterm", false, true, {}},
+     OutputChoice::pages},
 };
 
 class Choice : public ::testing::TestWithParam<ChoiceCase> {};
 
-TEST_P(Choice, IsTheOneTheSurroundingsCallFor) { EXPECT_EQ(choose_output(GetParam().around), GetParam().chosen); }
+TEST_P(Choice, IsTheOneTheSurroundingsCallFor) {
+    EXPECT_EQ(choose_output(GetParam().around), GetParam().chosen);
+}
 
 INSTANTIATE_TEST_SUITE_P(Surroundings, Choice, ::testing::ValuesIn(CHOICE_CASES), testing::CaseName{});
 

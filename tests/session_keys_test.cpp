@@ -165,7 +165,8 @@ TEST(PlainInputKeys, EndAtTheFirstFailedWrite) {
     Pipe output;
     output.read_end->close();
     write_all(input.write_end->get(), "ab");
-    TerminalSession session(SessionSetup{input.read_end->get(), output.write_end->get(), -1, false, OutputChoice::pages});
+    TerminalSession session(
+        SessionSetup{input.read_end->get(), output.write_end->get(), -1, false, OutputChoice::pages});
     Pacer pacer(session);
     EXPECT_EQ(pacer.next_key(), (KeyStroke{'a', 0x1E}));
     TextScreen screen;

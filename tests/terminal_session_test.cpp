@@ -42,7 +42,9 @@ protected:
     }
 
     // Keys and screen on the pseudo-terminal.
-    SessionSetup keys_and_screen() const { return SessionSetup{slave_, slave_, -1, true, OutputChoice::screen}; }
+    SessionSetup keys_and_screen() const {
+        return SessionSetup{slave_, slave_, -1, true, OutputChoice::screen};
+    }
     void type(std::string_view bytes) const { write_all(master_, bytes); }
 
     // What the session wrote since the last call.

@@ -10,11 +10,12 @@ namespace velorim {
 namespace {
 
 // The terminal, when the session has one to take.
-std::unique_ptr<Terminal> take_terminal(const SessionSetup& setup) {
+std::optional<Terminal> take_terminal(const SessionSetup& setup) {
     const bool drawn = draws_screen(setup.output);
-    if (!setup.keys_from_terminal && !drawn) return nullptr;
+    if (!setup.keys_from_terminal && !drawn) return std::nullopt;
     const int output_fd = beside_pages(setup.output) ? setup.terminal_fd : setup.output_fd;
-    return std::make_unique<Terminal>(
+    return std::optional<Terminal>(
+        std::in_place,
         TerminalSetup{setup.input_fd, output_fd, setup.keys_from_terminal, drawn, setup.keypad_application});
 }
 
@@ -44,10 +45,12 @@ void TerminalSession::TextWriter::write(std::string_view bytes) {
     if (lost) error = errno;
 }
 
-TerminalSession::TerminalSession(SessionSetup setup, TerminalCapabilities capabilities, const Charset& charset)
+TerminalSession::TerminalSession(SessionSetup setup, TerminalCapabilities capabilities,
+                                 const Charset& charset)
     : terminal_fd_(setup.terminal_fd),
       terminal_(take_terminal(setup)),
-      keys_(setup.input_fd, key_options(terminal_.get(), !setup.keys_from_terminal, charset),
+      keys_(setup.input_fd,
+            key_options(terminal_ ? &*terminal_ : nullptr, !setup.keys_from_terminal, charset),
             terminal_ ? terminal_->typed_before_start() : TypedBeforeStart{}),
       charset_(charset),
       standard_output_{setup.output_fd},
@@ -77,38 +80,45 @@ unsigned TerminalSession::wait_and_read() {
 }
 
 void TerminalSession::write(std::string_view bytes) {
-    if (holding_) {
-        held_ += bytes;
+    if (leaving_ != Leaving::no) {
+        leave_with(bytes);
     } else {
         terminal_->write_all(bytes);  // a failure leaves the terminal gone
     }
 }
 
+void TerminalSession::leave_with(std::string_view bytes) {
+    if (left_) return;
+    left_ = true;
+    if (leaving_ == Leaving::until_continued) {
+        terminal_->stop_until_continued(bytes);
+    } else {
+        terminal_->give_back(bytes);
+    }
+}
+
 template <typename Last>
-std::string TerminalSession::last_bytes(Last last) {
-    held_.clear();
-    holding_ = true;
+void TerminalSession::leave(Leaving how, Last last) {
+    leaving_ = how;
+    left_ = false;
     last();
-    holding_ = false;
-    return held_;
+    if (terminal_) leave_with({});
+    leaving_ = Leaving::no;
 }
 
 void TerminalSession::finish(const TextScreen& last, bool drawn) {
-    const std::string bytes = last_bytes([&] { output_->finish(last, drawn); });
-    if (terminal_) terminal_->give_back(bytes);
+    leave(Leaving::for_good, [&] { output_->finish(last, drawn); });
 }
 
 void TerminalSession::abandon(const TextScreen& shown, bool drawn) {
-    const std::string bytes = last_bytes([&] { output_->abandon(shown, drawn); });
-    if (terminal_) terminal_->give_back(bytes);
+    leave(Leaving::for_good, [&] { output_->abandon(shown, drawn); });
 }
 
 void TerminalSession::stop_until_continued(const TextScreen* shown) {
     if (!terminal_) return;
-    const std::string bytes = last_bytes([&] {
+    leave(Leaving::until_continued, [&] {
         if (shown != nullptr) output_->abandon(*shown, true);
     });
-    terminal_->stop_until_continued(bytes);
     keys_.typed_again(terminal_->typed_before_start());
 }
 

@@ -18,7 +18,6 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
-#include <string>
 #include <string_view>
 
 #include "console/drawn_output.hpp"
@@ -97,20 +96,22 @@ private:
     void write(std::string_view bytes) override;
     bool reachable() const override { return !terminal_->hung_up(); }
 
-    // The bytes the output writes while this runs go out with the terminal
-    // given back, in one write.
+    // What the output writes while `last` runs (one write at most) goes out
+    // with the terminal given back, for a while or for good, in one write.
+    enum class Leaving : std::uint8_t { no, for_good, until_continued };
     template <typename Last>
-    std::string last_bytes(Last last);
+    void leave(Leaving how, Last last);
+    void leave_with(std::string_view bytes);
 
     int terminal_fd_;
-    std::unique_ptr<Terminal> terminal_;
+    std::optional<Terminal> terminal_;
     KeyReader keys_;
     Charset charset_;
     TextWriter standard_output_;
     TextWriter terminal_text_;
     std::unique_ptr<Output> output_;
-    bool holding_ = false;  // last_bytes is under way
-    std::string held_;
+    Leaving leaving_ = Leaving::no;  // leave() is under way
+    bool left_ = false;              // and the terminal was given back
 };
 
 }  // namespace velorim

@@ -136,8 +136,9 @@ void ConsoleCells::draw(const TextScreen& screen) {
 }
 
 // Columns first to last of the row, into the window at its place.
-bool ConsoleCells::write_cells(const TextScreen& screen, const SMALL_RECT& shown, int row, int first, int last) {
-    cells_.assign(static_cast<std::size_t>(last - first + 1), CHAR_INFO{});
+bool ConsoleCells::write_cells(const TextScreen& screen, const SMALL_RECT& shown, int row, int first,
+                               int last) {
+    cells_.assign(static_cast<std::size_t>(last - first) + 1, CHAR_INFO{});
     for (int column = first; column <= last; ++column) {
         const ScreenCell& cell = screen.cell(row, column);
         CHAR_INFO& out = cells_[static_cast<std::size_t>(column - first)];
@@ -219,8 +220,8 @@ void ConsoleSession::take_output(const ConsoleOptions& options) {
     if (console_output_) {
         // The sequences act, autowrap is off and a line feed does not return
         // the carriage: the terminal the renderer expects.
-        const DWORD mode = (output_mode_found_ | ENABLE_PROCESSED_OUTPUT | ENABLE_VIRTUAL_TERMINAL_PROCESSING |
-                            DISABLE_NEWLINE_AUTO_RETURN) &
+        const DWORD mode = (output_mode_found_ | ENABLE_PROCESSED_OUTPUT |
+                            ENABLE_VIRTUAL_TERMINAL_PROCESSING | DISABLE_NEWLINE_AUTO_RETURN) &
                            ~static_cast<DWORD>(ENABLE_WRAP_AT_EOL_OUTPUT);
         around.sequences_act = SetConsoleMode(output_, mode) != FALSE && virtual_terminal_acts();
     }

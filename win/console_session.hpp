@@ -131,7 +131,7 @@ private:
     CONSOLE_CURSOR_INFO cursor_found_{};
     OutputChoice choice_ = OutputChoice::pages;
     std::unique_ptr<Output> shown_by_;  // the output chosen
-    std::u16string wide_;  // kept from frame to frame
+    std::u16string wide_;               // kept from frame to frame
     std::optional<bool> cursor_shown_;
 
     KeyDecoder decoder_;

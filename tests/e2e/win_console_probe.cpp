@@ -161,7 +161,8 @@ int main(int argc, char** argv) {
         velorim::ConsoleSession session;
         velorim::Pacer pacer(session);
         const ConsoleState taken = console_state();
-        report << "drawing " << (session.shown_as() == velorim::OutputChoice::cells ? "cells" : "other") << "\n";
+        report << "drawing " << (session.shown_as() == velorim::OutputChoice::cells ? "cells" : "other")
+               << "\n";
         report << "processed input " << ((taken.input_mode & ENABLE_PROCESSED_INPUT) != 0 ? "on" : "off")
                << "\n";
         report << "cursor " << (taken.cursor.bVisible != FALSE ? "shown" : "hidden") << "\n";
