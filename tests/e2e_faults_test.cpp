@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -629,6 +630,104 @@ TEST(BrokenPipeFromTheTerminal, EndsTheProgramAndGivesTheModesBack) {
     said.insert(said.size() - 1, "\r");  // the terminal's own output processing, given back
     EXPECT_EQ(run.session.output(), said) << "only the reason on the terminal";
 }
+
+// ---------------------------------------------------------------------------
+// Standard descriptors closed at start (velorim >&-, <&-, 2>&-): each is held
+// on /dev/null, so that no file the program opens takes its place. A closed
+// output is reported as closed, a closed input is the end of the keys at
+// once, a closed standard error changes nothing else.
+
+constexpr const char* OUTPUT_CLOSED_LINE =
+    "velorim : \u00E9criture impossible sur la sortie standard (elle est ferm\u00E9e)\n";
+
+// What descriptor fd of a live process is open on.
+std::string descriptor_target(pid_t pid, int fd) {
+    std::error_code error;
+    const std::filesystem::path link = "/proc/" + std::to_string(pid) + "/fd/" + std::to_string(fd);
+    return std::filesystem::read_symlink(link, error).string();
+}
+
+TEST(ClosedAtStart, StandardOutputFromATerminalIsReportedAsClosed) {
+    PtyOptions options;
+    options.closed_descriptors = {STDOUT_FILENO};
+    VelorimRun run(options);
+    ASSERT_TRUE(run.session.wait_until([&] { return raw_modes(run.session.modes()); }));
+    EXPECT_EQ(descriptor_target(run.session.pid(), STDOUT_FILENO), "/dev/null");
+    run.session.type(" 1999\r12\r25\r2\r");
+    const std::optional<ProcessEnd> end = run.session.wait_for_end();
+    ASSERT_TRUE(end.has_value());
+    EXPECT_TRUE(end->exited);
+    EXPECT_EQ(end->status, EXIT_OUTPUT_LOST);
+    expect_same_modes(run.session.modes(), run.session.modes_at_start());
+    std::string said = OUTPUT_CLOSED_LINE;
+    said.insert(said.size() - 1, "\r");  // the terminal's own output processing, given back
+    EXPECT_NE(run.session.output().find(said), std::string::npos) << run.session.output();
+}
+
+TEST(ClosedAtStart, StandardInputOnATerminalEndsTheKeysAtOnce) {
+    PtyOptions options;
+    options.closed_descriptors = {STDIN_FILENO};
+    VelorimRun run(options);
+    const std::optional<ProcessEnd> end = run.session.wait_for_end(5s);
+    ASSERT_TRUE(end.has_value()) << "still waiting for keys";
+    EXPECT_TRUE(end->exited);
+    EXPECT_EQ(end->status, 0);
+    EXPECT_NE(run.session.row(21).find("CHERCHEZ VOTRE JOUR"), std::string::npos) << "the banner stays";
+    EXPECT_LT(run.session.cpu_time(), ENDING_CPU);
+    expect_given_back(run);
+}
+
+TEST(ClosedAtStart, StandardErrorOnATerminalIsHeldAndTheDialogueGoesOn) {
+    PtyOptions options;
+    options.closed_descriptors = {STDERR_FILENO};
+    VelorimRun run(options);
+    ASSERT_TRUE(mid_entry(run));
+    EXPECT_EQ(descriptor_target(run.session.pid(), STDERR_FILENO), "/dev/null");
+    expect_answered_end(run, "99\r12\r25\r2\r");
+}
+
+// The same without a terminal: keys from a pipe, the screens into one.
+struct ClosedPiped {
+    const char* name;
+    const char* redirection;  // after velorim's name
+    int status;
+    const char* errors;     // what standard error gets, where it is open
+    const char* last_line;  // of the screens written, or nothing
+};
+
+void PrintTo(const ClosedPiped& value, std::ostream* out) { *out << value.name; }
+
+class ClosedAtStartPiped : public ::testing::TestWithParam<ClosedPiped> {};
+
+TEST_P(ClosedAtStartPiped, EndAsTheClosedDescriptorSays) {
+    const ClosedPiped& c = GetParam();
+    char directory_template[] = "/tmp/velorim-closed-XXXXXX";
+    ASSERT_NE(::mkdtemp(directory_template), nullptr);
+    const std::string errors_file = std::string(directory_template) + "/errors";
+    const std::string command = "printf 'x1999\\n12\\n25\\n2\\n' | { timeout 10 " + VELORIM + " " +
+                                c.redirection + "; echo \"=$?\" >&3; } 3>&1 2> " + errors_file;
+    const PipedRun result = run_piped(command);
+    const std::string errors = contents_of(errors_file);
+    std::remove(errors_file.c_str());
+    ::rmdir(directory_template);
+    const std::size_t mark = result.output.rfind('=');
+    ASSERT_NE(mark, std::string::npos) << result.output;
+    EXPECT_EQ(result.output.substr(mark + 1), std::to_string(c.status) + "\n") << "124 is a hang";
+    EXPECT_EQ(errors, c.errors);
+    const std::string screens = result.output.substr(0, mark);
+    if (*c.last_line == '\0') {
+        EXPECT_EQ(screens, "");
+    } else {
+        EXPECT_NE(screens.find(c.last_line), std::string::npos) << screens;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Velorim, ClosedAtStartPiped,
+                         ::testing::Values(ClosedPiped{"output", ">&-", EXIT_OUTPUT_LOST, OUTPUT_CLOSED_LINE,
+                                                       ""},
+                                           ClosedPiped{"input", "<&-", 0, "", "CHERCHEZ VOTRE JOUR"},
+                                           ClosedPiped{"error", "2>&-", 0, "", "samedi"}),
+                         CaseName{});
 
 }  // namespace
 }  // namespace velorim::testing

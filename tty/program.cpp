@@ -4,8 +4,18 @@
 // output a terminal (and TERM not "dumb"): the screen is drawn on it;
 // otherwise the screens are written as plain text without any control
 // sequence (printed as on a teletype on a TERM=dumb terminal).
+//
+// Descriptors 0 to 2 found closed are held open on /dev/null before anything
+// else opens a file, so that no file the program opens (a locale's, the tty
+// again, a signalfd) takes the place of a standard stream. Each is opened the
+// other way round, as the C library does for a set-user-ID program: writing
+// to a closed output or reading a closed input still fails with EBADF. A
+// closed output is then reported as closed; a closed input is the end of the
+// keys at once.
 #include "console/program.hpp"
 
+#include <errno.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -58,9 +68,19 @@ int run_session(const ProgramBody& body, const Charset& charset) {
     return run_in_session(session, body);
 }
 
+void hold_closed_standard_descriptors() {
+    for (const int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
+        if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+        // The lower ones are open: /dev/null comes as fd itself.
+        const int held = ::open("/dev/null", (fd == STDIN_FILENO ? O_WRONLY : O_RDONLY) | O_NOCTTY);
+        if (held >= 0 && held != fd) ::close(held);
+    }
+}
+
 }  // namespace
 
 int run_on_console(const ProgramBody& body) {
+    hold_closed_standard_descriptors();
     return status_or_fault([&body] { return run_session(body, locale_charset()); });
 }
 
