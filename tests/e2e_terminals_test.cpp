@@ -229,6 +229,8 @@ INSTANTIATE_TEST_SUITE_P(Velorim, MissingLocales,
                                                          "e?",
                                                          "ann\u00E9e?"},
                                            MissingLocale{"de_DE", "ann?e?", "ann?e?"},
+                                           MissingLocale{"fr_FR.US-ASCII", "ann?e?", "ann?e?"},
+                                           MissingLocale{"en_US.ANSI_X3.4-1968", "ann?e?", "ann?e?"},
                                            MissingLocale{"de_DE.NO-SUCH-SET", "ann?e?", "ann?e?"}),
                          [](const auto& test) {
                              std::string name = test.param.name;
@@ -243,6 +245,7 @@ INSTANTIATE_TEST_SUITE_P(Velorim, MissingLocales,
 struct EightBitLocale {
     const char* source;   // localedef -i
     const char* charmap;  // localedef -f
+    const char* codeset;  // as the locale's name spells it
     const char* year_prompt;
     const char* typed;
 };
@@ -251,7 +254,7 @@ class EightBitLocales : public ::testing::TestWithParam<EightBitLocale> {
 protected:
     void SetUp() override {
         std::filesystem::create_directories(directory_);
-        name_ = std::string(GetParam().source) + "." + GetParam().charmap;
+        name_ = std::string(GetParam().source) + "." + GetParam().codeset;
         const std::string command = std::string("localedef -i ") + GetParam().source + " -f " +
                                     GetParam().charmap + " " + (directory_ / name_).string() + " 2>&1";
         if (std::system(command.c_str()) != 0)
@@ -287,19 +290,22 @@ TEST_P(EightBitLocales, PromptsAndEchoesInTheLocalesSet) {
 }
 
 // é is at E9h in Latin-1; CP850 has it at 82h, a byte never written, and
-// KOI8-R has none: both show "?". Typed: ê in Latin-1, ╝ in CP850 (BCh in
-// both sets), ═ in KOI8-R (A0h there, CDh in code page 437).
+// KOI8-R and ASCII have none: these show "?". Typed: ê in Latin-1, ╝ in CP850
+// (BCh in both sets), ═ in KOI8-R (A0h there, CDh in code page 437), a
+// letter in ASCII.
 INSTANTIATE_TEST_SUITE_P(Sets, EightBitLocales,
-                         ::testing::Values(EightBitLocale{"fr_FR", "ISO-8859-1",
+                         ::testing::Values(EightBitLocale{"fr_FR", "ISO-8859-1", "ISO-8859-1",
                                                           "ann\xE9"
                                                           "e?",
                                                           "\xEA"},
-                                           EightBitLocale{"fr_FR", "IBM850", "ann?e?", "\xBC"},
-                                           EightBitLocale{"ru_RU", "KOI8-R", "ann?e?", "\xA0"}),
+                                           EightBitLocale{"fr_FR", "IBM850", "IBM850", "ann?e?", "\xBC"},
+                                           EightBitLocale{"ru_RU", "KOI8-R", "KOI8-R", "ann?e?", "\xA0"},
+                                           EightBitLocale{"fr_FR", "ANSI_X3.4-1968", "US-ASCII", "ann?e?",
+                                                          "A"}),
                          [](const auto& test) {
-                             std::string name = test.param.charmap;
+                             std::string name = test.param.codeset;
                              for (char& c : name)
-                                 if (c == '-') c = '_';
+                                 if (c == '-' || c == '.') c = '_';
                              return name;
                          });
 
