@@ -41,6 +41,29 @@ TEST(Keypad, EnterEndsTheEntryAndTheOtherKeysGiveTheirCharacters) {
     EXPECT_EQ(trimmed(run.session.row(1)), "ann\u00E9e? 1999");
 }
 
+// alacritty sends a line feed for keypad Enter, in both keypad modes: there
+// a line feed ends the entry. Elsewhere it is Ctrl+Enter, a character (◙).
+TEST(Keypad, ALineFeedIsEnterOnAlacritty) {
+    PtyOptions options;
+    options.environment = {"TERM=alacritty"};
+    VelorimRun run(options);
+    ASSERT_TRUE(run.at_year_prompt());
+    run.session.type("1999\n12\n25\n");
+    ASSERT_TRUE(run.session.wait_for_row(4, "samedi")) << run.session.row(1);
+    EXPECT_TRUE(run.shows({"ann\u00E9e? 1999", "mois? 12", "jour? 25", "samedi"}));
+    run.session.type("2\n");
+    const auto end = run.session.wait_for_end();
+    ASSERT_TRUE(end && end->exited);
+    EXPECT_EQ(end->status, 0);
+}
+
+TEST(Keypad, ALineFeedIsACharacterElsewhere) {
+    VelorimRun run;
+    ASSERT_TRUE(run.at_year_prompt());
+    run.session.type("1999\n");
+    EXPECT_TRUE(run.session.wait_for_row(1, "ann\u00E9e? 1999\u25D9")) << run.session.row(1);
+}
+
 struct LeftModes {
     const char* name;
     std::string bytes;  // what an earlier program left the terminal with

@@ -23,6 +23,7 @@
 #include <optional>
 #include <string_view>
 
+#include "keys/key_decoder.hpp"
 #include "tty/locale_charset.hpp"
 #include "tty/plain_session.hpp"
 #include "tty/terminal_session.hpp"
@@ -62,9 +63,10 @@ int run_session(const ProgramBody& body, const Charset& charset) {
         PlainSession session(INPUT_FD, OUTPUT_FD, charset, around.teletype);
         return run_in_session(session, body);
     }
-    TerminalSession session(TerminalSetup{INPUT_FD, OUTPUT_FD, around.keyboard, around.screen,
-                                          wants_keypad_application(term_name())},
-                            capabilities_from_environment(), charset, around.teletype);
+    TerminalSession session(
+        TerminalSetup{INPUT_FD, OUTPUT_FD, around.keyboard, around.screen,
+                      wants_keypad_application(term_name()), line_feed_is_keypad_enter(term_name())},
+        capabilities_from_environment(), charset, around.teletype);
     return run_in_session(session, body);
 }
 
