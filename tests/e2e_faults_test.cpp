@@ -442,6 +442,76 @@ TEST(StopAndContinue, KeysTypedWhileStoppedAreTheKeysTyped) {
     expect_answered_end(run, "25\r2\r");
 }
 
+// Ctrl+C or Ctrl+\ typed while the program is stopped from outside. After
+// SIGTSTP the terminal is given back, and its line discipline takes the key
+// and raises SIGINT or SIGQUIT: that is no request to end, the key is lost
+// and the program goes on once continued. SIGSTOP leaves the terminal raw:
+// the key is read as any other, its glyph in the entry. Either way a SIGINT
+// sent with kill(2) afterwards still ends the program.
+struct KeyWhileStopped {
+    const char* name;
+    int stop;
+    const char* key;
+    const char* year_row;  // once continued and "9" typed
+};
+
+void PrintTo(const KeyWhileStopped& value, std::ostream* out) { *out << value.name; }
+
+class KeysWhileStopped : public ::testing::TestWithParam<KeyWhileStopped> {};
+
+TEST_P(KeysWhileStopped, DoNotEndTheProgram) {
+    const KeyWhileStopped& c = GetParam();
+    VelorimRun run;
+    ASSERT_TRUE(mid_entry(run));
+    run.session.send_signal(c.stop);
+    ASSERT_TRUE(run.session.wait_for_stop());
+    if (c.stop != SIGSTOP) {
+        ASSERT_TRUE(run.session.wait_until([&] { return autowrap_on(run.session); }));
+    }
+    run.session.type(c.key);
+    run.session.send_signal(SIGCONT);
+    ASSERT_TRUE(run.session.wait_for_continue());
+    ASSERT_TRUE(run.session.wait_until([&] { return raw_modes(run.session.modes()); }));
+    run.session.type("9");
+    EXPECT_TRUE(run.session.wait_for_row(1, c.year_row)) << run.session.row(1);
+    ASSERT_FALSE(run.session.wait_for_end(100ms).has_value()) << "ended by the key typed while stopped";
+
+    run.session.send_signal(SIGINT);
+    const std::optional<ProcessEnd> end = run.session.wait_for_end();
+    ASSERT_TRUE(end.has_value());
+    EXPECT_FALSE(end->exited);
+    EXPECT_EQ(end->signal, SIGINT);
+    expect_given_back(run);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Velorim, KeysWhileStopped,
+    ::testing::Values(KeyWhileStopped{"ctrl_c_after_sigtstp", SIGTSTP, "\x03", "ann\u00E9e? 199"},
+                      KeyWhileStopped{"ctrl_backslash_after_sigtstp", SIGTSTP, "\x1c", "ann\u00E9e? 199"},
+                      KeyWhileStopped{"ctrl_c_after_sigttou", SIGTTOU, "\x03", "ann\u00E9e? 199"},
+                      KeyWhileStopped{"ctrl_c_after_sigstop", SIGSTOP, "\x03",
+                                      "ann\u00E9e? 19\u2665"
+                                      "9"}),
+    CaseName{});
+
+// A SIGINT sent with kill(2) while the program is stopped ends it once it is
+// continued, as the signal would, the terminal given back.
+TEST(StopAndContinue, AKillSentWhileStoppedEndsTheProgramOnceContinued) {
+    VelorimRun run;
+    ASSERT_TRUE(mid_entry(run));
+    run.session.send_signal(SIGTSTP);
+    ASSERT_TRUE(run.session.wait_for_stop());
+    ASSERT_TRUE(run.session.wait_until([&] { return autowrap_on(run.session); }));
+    run.session.send_signal(SIGINT);
+    run.session.send_signal(SIGCONT);
+    const std::optional<ProcessEnd> end = run.session.wait_for_end();
+    ASSERT_TRUE(end.has_value());
+    EXPECT_FALSE(end->exited);
+    EXPECT_EQ(end->signal, SIGINT);
+    expect_given_back(run);
+    EXPECT_EQ(run.session.row(1), "ann\u00E9e? 19") << "the last screen stays";
+}
+
 // ---------------------------------------------------------------------------
 // Resizes mid-dialogue: smaller shows what fits from the top-left, larger
 // shows the whole screen there, and back at 80 x 25 the emulated screen is
