@@ -125,6 +125,15 @@ void expect_given_back(VelorimRun& run) {
     EXPECT_TRUE(autowrap_on(run.session));
 }
 
+// The program ends by signal_number, the terminal given back.
+void expect_ended_by(VelorimRun& run, int signal_number) {
+    const std::optional<ProcessEnd> end = run.session.wait_for_end();
+    ASSERT_TRUE(end.has_value());
+    EXPECT_FALSE(end->exited);
+    EXPECT_EQ(end->signal, signal_number);
+    expect_given_back(run);
+}
+
 // The rest of the question answered (25 December 1999), then the choice 2:
 // the program ends with "samedi" shown and the terminal given back.
 void expect_answered_end(VelorimRun& run, std::string_view keys) {
@@ -477,11 +486,7 @@ TEST_P(KeysWhileStopped, DoNotEndTheProgram) {
     ASSERT_FALSE(run.session.wait_for_end(100ms).has_value()) << "ended by the key typed while stopped";
 
     run.session.send_signal(SIGINT);
-    const std::optional<ProcessEnd> end = run.session.wait_for_end();
-    ASSERT_TRUE(end.has_value());
-    EXPECT_FALSE(end->exited);
-    EXPECT_EQ(end->signal, SIGINT);
-    expect_given_back(run);
+    expect_ended_by(run, SIGINT);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -504,11 +509,7 @@ TEST(StopAndContinue, AKillSentWhileStoppedEndsTheProgramOnceContinued) {
     ASSERT_TRUE(run.session.wait_until([&] { return autowrap_on(run.session); }));
     run.session.send_signal(SIGINT);
     run.session.send_signal(SIGCONT);
-    const std::optional<ProcessEnd> end = run.session.wait_for_end();
-    ASSERT_TRUE(end.has_value());
-    EXPECT_FALSE(end->exited);
-    EXPECT_EQ(end->signal, SIGINT);
-    expect_given_back(run);
+    expect_ended_by(run, SIGINT);
     EXPECT_EQ(run.session.row(1), "ann\u00E9e? 19") << "the last screen stays";
 }
 
