@@ -64,6 +64,8 @@ class Run:
 
     def start(self, name, argv, env, **kwargs):
         log = open(os.path.join(self.out, name + ".stderr"), "w")
+        log.write("$ %s\n" % " ".join(argv))
+        log.flush()
         p = subprocess.Popen(argv, env=env, stdin=subprocess.DEVNULL, stdout=log, stderr=log,
                              start_new_session=True, **kwargs)
         self.processes.append(p)
