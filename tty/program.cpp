@@ -5,8 +5,17 @@
 // keys come from its bytes as plain text. Standard output a pipe or a file
 // while the keys come from the terminal: the dialogue is shown on the
 // controlling terminal as well, when it can be opened.
+//
+// Descriptors 0 to 2 found closed are held open on /dev/null before anything
+// else opens a file, so that no file the program opens (a locale's, the tty
+// again, a signalfd) takes the place of a standard stream. Each is opened the
+// other way round, as the C library does for a set-user-ID program: writing
+// to a closed output or reading a closed input still fails with EBADF. A
+// closed output is then reported as closed; a closed input is the end of the
+// keys at once.
 #include "console/program.hpp"
 
+#include <errno.h>
 #include <fcntl.h>
 #include <termios.h>
 #include <unistd.h>
@@ -14,6 +23,7 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "keys/key_decoder.hpp"
 #include "tty/locale_charset.hpp"
 #include "tty/terminal_session.hpp"
 
@@ -57,14 +67,24 @@ int run_session(const ProgramBody& body, const ConsoleOptions& options, const Ch
         terminal_fd = -1;
     }
     TerminalSession session(SessionSetup{INPUT_FD, OUTPUT_FD, terminal_fd, around.input_terminal, choice,
-                                         wants_keypad_application(around.term)},
+                                         wants_keypad_application(around.term), line_feed_is_keypad_enter(around.term)},
                             capabilities_from_environment(), charset);
     return run_in_session(session, body);
+}
+
+void hold_closed_standard_descriptors() {
+    for (const int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
+        if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+        // The lower ones are open: /dev/null comes as fd itself.
+        const int held = ::open("/dev/null", (fd == STDIN_FILENO ? O_WRONLY : O_RDONLY) | O_NOCTTY);
+        if (held >= 0 && held != fd) ::close(held);
+    }
 }
 
 }  // namespace
 
 int run_on_console(const ProgramBody& body, const ConsoleOptions& options) {
+    hold_closed_standard_descriptors();
     return status_or_fault([&] { return run_session(body, options, locale_charset()); });
 }
 

@@ -16,11 +16,14 @@ std::optional<Terminal> take_terminal(const SessionSetup& setup) {
     const int output_fd = beside_pages(setup.output) ? setup.terminal_fd : setup.output_fd;
     return std::optional<Terminal>(
         std::in_place,
-        TerminalSetup{setup.input_fd, output_fd, setup.keys_from_terminal, drawn, setup.keypad_application});
+        TerminalSetup{setup.input_fd, output_fd, setup.keys_from_terminal, drawn, setup.keypad_application,
+                      setup.line_feed_is_enter});
 }
 
-KeyDecoderOptions key_options(const Terminal* terminal, bool plain, const Charset& charset) {
-    return KeyDecoderOptions{terminal != nullptr ? terminal->erase_char() : DEFAULT_ERASE, plain, charset};
+KeyDecoderOptions key_options(const Terminal* terminal, const SessionSetup& setup, const Charset& charset) {
+    return KeyDecoderOptions{terminal != nullptr ? terminal->erase_char() : DEFAULT_ERASE,
+                             !setup.keys_from_terminal, charset,
+                             setup.keys_from_terminal && setup.line_feed_is_enter};
 }
 
 }  // namespace
@@ -50,7 +53,7 @@ TerminalSession::TerminalSession(SessionSetup setup, TerminalCapabilities capabi
     : terminal_fd_(setup.terminal_fd),
       terminal_(take_terminal(setup)),
       keys_(setup.input_fd,
-            key_options(terminal_ ? &*terminal_ : nullptr, !setup.keys_from_terminal, charset),
+            key_options(terminal_ ? &*terminal_ : nullptr, setup, charset),
             terminal_ ? terminal_->typed_before_start() : TypedBeforeStart{}),
       charset_(charset),
       standard_output_{setup.output_fd},

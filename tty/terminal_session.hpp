@@ -53,6 +53,7 @@ struct SessionSetup {
     bool keys_from_terminal = true;  // input_fd is a terminal: raw keys
     OutputChoice output = OutputChoice::screen;
     bool keypad_application = true;  // as TerminalSetup's
+    bool line_feed_is_enter = false;  // as TerminalSetup's
 };
 
 class TerminalSession final : public Session, private DrawingSurface {
