@@ -66,9 +66,10 @@ int run_session(const ProgramBody& body, const ConsoleOptions& options, const Ch
         ::close(terminal_fd);
         terminal_fd = -1;
     }
-    TerminalSession session(SessionSetup{INPUT_FD, OUTPUT_FD, terminal_fd, around.input_terminal, choice,
-                                         wants_keypad_application(around.term), line_feed_is_keypad_enter(around.term)},
-                            capabilities_from_environment(), charset);
+    TerminalSession session(
+        SessionSetup{INPUT_FD, OUTPUT_FD, terminal_fd, around.input_terminal, choice,
+                     wants_keypad_application(around.term), line_feed_is_keypad_enter(around.term)},
+        capabilities_from_environment(), charset);
     return run_in_session(session, body);
 }
 

@@ -14,10 +14,9 @@ std::optional<Terminal> take_terminal(const SessionSetup& setup) {
     const bool drawn = draws_screen(setup.output);
     if (!setup.keys_from_terminal && !drawn) return std::nullopt;
     const int output_fd = beside_pages(setup.output) ? setup.terminal_fd : setup.output_fd;
-    return std::optional<Terminal>(
-        std::in_place,
-        TerminalSetup{setup.input_fd, output_fd, setup.keys_from_terminal, drawn, setup.keypad_application,
-                      setup.line_feed_is_enter});
+    return std::optional<Terminal>(std::in_place,
+                                   TerminalSetup{setup.input_fd, output_fd, setup.keys_from_terminal, drawn,
+                                                 setup.keypad_application, setup.line_feed_is_enter});
 }
 
 KeyDecoderOptions key_options(const Terminal* terminal, const SessionSetup& setup, const Charset& charset) {
@@ -52,8 +51,7 @@ TerminalSession::TerminalSession(SessionSetup setup, TerminalCapabilities capabi
                                  const Charset& charset)
     : terminal_fd_(setup.terminal_fd),
       terminal_(take_terminal(setup)),
-      keys_(setup.input_fd,
-            key_options(terminal_ ? &*terminal_ : nullptr, setup, charset),
+      keys_(setup.input_fd, key_options(terminal_ ? &*terminal_ : nullptr, setup, charset),
             terminal_ ? terminal_->typed_before_start() : TypedBeforeStart{}),
       charset_(charset),
       standard_output_{setup.output_fd},

@@ -52,7 +52,7 @@ struct SessionSetup {
     int terminal_fd = -1;
     bool keys_from_terminal = true;  // input_fd is a terminal: raw keys
     OutputChoice output = OutputChoice::screen;
-    bool keypad_application = true;  // as TerminalSetup's
+    bool keypad_application = true;   // as TerminalSetup's
     bool line_feed_is_enter = false;  // as TerminalSetup's
 };
 
