@@ -48,6 +48,7 @@ DIALOGUE = [
 
 PAGES = ("firefox", "chromium")
 BANNER_END = "CHERCHEZ VOTRE JOUR"
+ORCA_ON = "Screen reader on."
 KEY_HELD = 0.1     # seconds a key is held down
 KEY_GAP = 0.15     # seconds between two keys
 QUIET = 1.5        # a step is over when Orca has said nothing for this long
@@ -275,12 +276,15 @@ def run_target(name, make, args, url):
         if window is None:
             return ["%s opened no window in 60 s" % argv[0]]
         xdotool(env, "windowfocus", "--sync", window)
+        # Orca presents the window, then the page loads (the page keeps the
+        # keys typed before the program starts) or the terminal waits for
+        # the Enter that starts the program and its banner.
+        transcript.wait_for(lambda e: e["kind"] == "speak" and e["text"] != ORCA_ON, 30)
+        transcript.wait_quiet(quiet=3.0, limit=30.0)
         if start_key is not None:
-            transcript.wait_quiet(quiet=2.0, limit=30.0)
             press(env, start_key)
-        # The banner's last line, then a pause.
-        transcript.wait_for(lambda e: BANNER_END in e["text"], 30)
-        transcript.wait_quiet(quiet=2.0, limit=30.0)
+            transcript.wait_for(lambda e: BANNER_END in e["text"], 15)
+            transcript.wait_quiet(quiet=2.0, limit=30.0)
         for step, keys in DIALOGUE:
             transcript.mark(step)
             for key in keys:
