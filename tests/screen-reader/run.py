@@ -53,7 +53,8 @@ KEY_HELD = 0.1     # seconds a key is held down
 KEY_GAP = 0.15     # seconds between two keys
 QUIET = 1.5        # a step is over when Orca has said nothing for this long
 STEP_LIMIT = 12.0  # ... or after this long in any case
-RUN_LIMIT = 600    # seconds for the four targets, whatever happens
+ANSWER_LIMIT = 10.0  # seconds to wait for the first word after a step's keys
+RUN_LIMIT = 800    # seconds for the four targets, whatever happens
 
 
 class Run:
@@ -288,7 +289,11 @@ def run_target(name, make, args, url):
         for step, keys in DIALOGUE:
             transcript.mark(step)
             for key in keys:
+                last_key = time.time()
                 press(env, key)
+            # Something said since the last key went down (a slow machine
+            # may take its time), then a pause.
+            transcript.wait_for(lambda e: e["kind"] == "speak" and e["t"] > last_key, ANSWER_LIMIT)
             transcript.wait_quiet()
         transcript.mark("end")
         run.end(app)
