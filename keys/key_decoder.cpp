@@ -285,7 +285,7 @@ Step parse_key(std::string_view bytes, bool expired, const KeyDecoderOptions& op
 }  // namespace
 
 bool line_feed_is_keypad_enter(std::string_view term) {
-    // std::any_of, not std::ranges::any_of: the web build's C++ library lacks the latter.
+    // std::any_of, not std::ranges: Emscripten's libc++ has no ranges algorithms.
     return std::any_of(std::begin(LINE_FEED_ENTER_TERMS), std::end(LINE_FEED_ENTER_TERMS),
                        [term](std::string_view name) { return term.starts_with(name); });
 }
