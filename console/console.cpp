@@ -7,38 +7,38 @@ namespace velorim {
 
 void Console::start_console() {
     screen_.set_cursor_visible(false);
-    display_.update(screen_);
+    display_.follow(screen_);
 }
 
 void Console::clear_screen() {
     screen_.clear_screen();
-    display_.update(screen_);
+    display_.follow(screen_);
 }
 
 void Console::write_text(Text text) {
     screen_.write_text(text);
-    display_.update(screen_);
+    display_.follow(screen_);
 }
 
 void Console::print_text(Text text) {
     screen_.print_text(text);
-    display_.update(screen_);
+    display_.follow(screen_);
 }
 
 void Console::end_line() {
     screen_.end_line();
-    display_.update(screen_);
+    display_.follow(screen_);
 }
 
 void Console::cursor_back() {
     screen_.cursor_back();
-    display_.update(screen_);
+    display_.follow(screen_);
 }
 
 void Console::set_cursor_visible(bool visible) {
     if (screen_.cursor_visible() == visible) return;
     screen_.set_cursor_visible(visible);
-    display_.update(screen_);
+    display_.follow(screen_);
 }
 
 KeyStroke Console::read_key() {
@@ -51,8 +51,8 @@ std::string error_report(ErrorCode code, std::uint32_t position) {
 }
 
 void Console::report_error(ErrorCode code, std::uint32_t position) {
-    screen_.end_line();
-    screen_.write_text(error_report(code, position));
+    end_line();
+    write_text(error_report(code, position));
     // The report is a failure: the exit status says so (the error number).
     finish(code);
 }

@@ -3,7 +3,7 @@
 // TextScreen, a source of keys and a display, and the end of the program.
 //
 // The console talks to the outside through two small seams. On every
-// platform one Pacer is both, over the platform's Session (pacer.hpp); tests
+// platform one SessionDriver is both, over the platform's Session (session_driver.hpp); tests
 // plug in a scripted key source and read the TextScreen back. The end of the
 // program never calls exit(): it travels back to run_in_session as a
 // ProgramEnd, so that the one object that took the terminal gives it back in
@@ -27,12 +27,12 @@ public:
     virtual std::optional<KeyStroke> next_key() = 0;
 };
 
-// Where the screen is shown. update() follows every console operation;
+// Where the screen is shown. follow() comes after every console operation;
 // finish() comes once, at the end, with the last screen, which stays visible.
 class Display {
 public:
     virtual ~Display() = default;
-    virtual void update(const TextScreen& screen) = 0;
+    virtual void follow(const TextScreen& screen) = 0;
     virtual void finish(const TextScreen& screen) = 0;
 };
 

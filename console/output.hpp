@@ -7,7 +7,7 @@
 // change log itself) since it last looked; none keeps a copy of the screen
 // to compare with. Which output a run gets is chosen once, at start
 // (console/output_choice.hpp); the session that owns the terminal, console
-// or page holds it, and the Pacer calls it.
+// or page holds it, and the SessionDriver calls it.
 #pragma once
 
 #include <functional>

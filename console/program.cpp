@@ -6,30 +6,30 @@
 #include <cstdio>
 #include <exception>
 
-#include "console/pacer.hpp"
+#include "console/session_driver.hpp"
 
 namespace velorim {
 namespace {
 
-// A failure: the pacer has the session give the screen back, then it is said.
-int failed(Pacer& pacer, const Console& console, Session& session, const char* what) {
-    pacer.abandon(console.screen());
+// A failure: the driver has the session give the screen back, then it is said.
+int failed(SessionDriver& driver, const Console& console, Session& session, const char* what) {
+    driver.abandon(console.screen());
     session.say_error("velorim: " + std::string(what) + "\n");
     return EXIT_SOFTWARE_FAULT;
 }
 
 // The status of the ProgramEnd that ends body (a body that returns ends the
 // program normally), or of a failure.
-int run_to_end(Pacer& pacer, Console& console, const ProgramBody& body, Session& session) {
+int run_to_end(SessionDriver& driver, Console& console, const ProgramBody& body, Session& session) {
     try {
         body(console);
         console.end_program();
     } catch (const ProgramEnd& end) {
         return end.status;
     } catch (const std::exception& error) {
-        return failed(pacer, console, session, error.what());
+        return failed(driver, console, session, error.what());
     } catch (...) {
-        return failed(pacer, console, session, "unexpected failure");
+        return failed(driver, console, session, "unexpected failure");
     }
 }
 
@@ -53,9 +53,9 @@ const char* reason_for(int error) {
 }  // namespace
 
 int run_in_session(Session& session, const ProgramBody& body) {
-    Pacer pacer(session);
-    Console console(pacer, pacer);
-    const int status = run_to_end(pacer, console, body, session);
+    SessionDriver driver(session);
+    Console console(driver, driver);
+    const int status = run_to_end(driver, console, body, session);
     // A failure is said as such, lost output or not.
     if (!session.output_lost() || status == EXIT_SOFTWARE_FAULT) return status;
     session.say_error(output_lost_line(session.write_error()));

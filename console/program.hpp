@@ -23,7 +23,7 @@ using ProgramBody = std::function<void(Console&)>;
 // exit status.
 int run_on_console(const ProgramBody& body, const ConsoleOptions& options = {});
 
-// Runs body on a console in session, paced by a Pacer, and returns the exit
+// Runs body on a console in session, paced by a SessionDriver, and returns the exit
 // status: the status of the ProgramEnd that ends it (a body that returns
 // ends the program normally); EXIT_OUTPUT_LOST, with output_lost_line said
 // through the session, when its output went away; EXIT_SOFTWARE_FAULT after

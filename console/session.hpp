@@ -4,8 +4,8 @@
 // platform's events, holds the one Output chosen at start (console/output.hpp),
 // gives the terminal back and says whether its output went away. When to
 // draw, which screen the user sees at start and what the end of the program
-// means are decided above it, once for every platform, by the Pacer and
-// run_in_session (console/pacer.hpp, console/program.hpp).
+// means are decided above it, once for every platform, by the SessionDriver and
+// run_in_session (console/session_driver.hpp, console/program.hpp).
 #pragma once
 
 #include <optional>

@@ -100,7 +100,7 @@ inline void check_colours(const TextScreen& screen) {
 
 class CheckedDisplay : public Display {
 public:
-    void update(const TextScreen& screen) override {
+    void follow(const TextScreen& screen) override {
         check(finishes == 0, "screen updated after the end");
         check_screen(screen);
         ++updates;

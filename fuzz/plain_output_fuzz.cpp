@@ -107,7 +107,7 @@ std::vector<Page> pages_of(std::string_view text) {
 class NotingDisplay : public Display {
 public:
     explicit NotingDisplay(PlainPages& plain) : plain_(plain) {}
-    void update(const TextScreen& screen) override {
+    void follow(const TextScreen& screen) override {
         if (screen.clear_count() == last_.clear_count()) {
             plain_.follow(screen);
         } else {

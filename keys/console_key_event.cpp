@@ -97,6 +97,32 @@ std::uint8_t scan_of(const ConsoleKeyEvent& event) {
     return keys::ASCII_KEYS[event.character].scan;
 }
 
+// The modifiers a key carries. AltGr (right Alt, which Windows reports with
+// left Ctrl) types the layout's third characters; they are characters like
+// any other, without Alt or Ctrl.
+std::uint8_t modifiers_of(const ConsoleKeyEvent& event) {
+    const bool ctrl = (event.state & (STATE_LEFT_CTRL | STATE_RIGHT_CTRL)) != 0;
+    const bool alt = (event.state & (STATE_LEFT_ALT | STATE_RIGHT_ALT)) != 0;
+    const bool alt_gr = alt && ctrl && event.character != 0;
+    std::uint8_t mods = 0;
+    if (alt && !alt_gr) mods |= keys::ALT;
+    if (ctrl && !alt_gr) mods |= keys::CTRL;
+    if ((event.state & STATE_SHIFT) != 0) mods |= keys::SHIFT;
+    return mods;
+}
+
+// A key whose event brings no character.
+std::optional<KeyStroke> key_without_character(std::uint8_t scan, std::uint8_t mods) {
+    // Esc has its code whatever the layout says (Wine's console sends the
+    // terminal's lone ESC without one).
+    if (scan == SCAN_ESC) return (mods & keys::ALT) != 0 ? KeyStroke{0, SCAN_ESC} : keys::ESC_KEY;
+    // A typewriter key without a character: with Ctrl or Alt an extended key
+    // (Ctrl+2 gives code 0), alone a dead key of the layout.
+    if (!character_key(scan) || mods == 0 || mods == keys::SHIFT) return std::nullopt;
+    const KeyStroke key{0, scan};
+    return (mods & keys::ALT) != 0 ? keys::with_alt(key) : key;
+}
+
 }  // namespace
 
 std::optional<KeyStroke> key_stroke_from_console_event(const ConsoleKeyEvent& event) {
@@ -108,7 +134,6 @@ std::optional<KeyStroke> key_stroke_from_console_event(const ConsoleKeyEvent& ev
         return std::nullopt;
     }
     const bool ctrl = (event.state & (STATE_LEFT_CTRL | STATE_RIGHT_CTRL)) != 0;
-    const bool alt = (event.state & (STATE_LEFT_ALT | STATE_RIGHT_ALT)) != 0;
     const bool enhanced = (event.state & STATE_ENHANCED) != 0;
     const std::uint8_t scan = scan_of(event);
     if (event.virtual_key == VIRTUAL_CANCEL || (ctrl && scan == SCAN_SCROLL_LOCK)) return KeyStroke{0, 0};
@@ -116,14 +141,7 @@ std::optional<KeyStroke> key_stroke_from_console_event(const ConsoleKeyEvent& ev
         return std::nullopt;
     if (high_surrogate(event.character)) return std::nullopt;  // the low half gives the key
 
-    // AltGr (right Alt, which Windows reports with left Ctrl) types the
-    // layout's third characters; they are characters like any other.
-    const bool alt_gr = alt && ctrl && event.character != 0;
-    std::uint8_t mods = 0;
-    if (alt && !alt_gr) mods |= keys::ALT;
-    if (ctrl && !alt_gr) mods |= keys::CTRL;
-    if ((event.state & STATE_SHIFT) != 0) mods |= keys::SHIFT;
-
+    const std::uint8_t mods = modifiers_of(event);
     const bool keypad = !enhanced && keypad_digit(scan);
     if (keypad && (mods & keys::ALT) != 0) return std::nullopt;  // composing a code
     if (const NamedScan* named = named_key(scan); named != nullptr && event.character == 0)
@@ -136,17 +154,7 @@ std::optional<KeyStroke> key_stroke_from_console_event(const ConsoleKeyEvent& ev
         if (mods == 0) return KeyStroke{'\t', SCAN_TAB};
         return KeyStroke{0, keys::named_scan(Named::back_tab, mods)};
     }
-
-    if (event.character == 0) {
-        // Esc has its code whatever the layout says (Wine's console sends the
-        // terminal's lone ESC without one).
-        if (scan == SCAN_ESC) return (mods & keys::ALT) != 0 ? KeyStroke{0, SCAN_ESC} : keys::ESC_KEY;
-        // A typewriter key without a character: with Ctrl or Alt an extended
-        // key (Ctrl+2 gives code 0), alone a dead key of the layout.
-        if (!character_key(scan) || mods == 0 || mods == keys::SHIFT) return std::nullopt;
-        const KeyStroke key{0, scan};
-        return (mods & keys::ALT) != 0 ? keys::with_alt(key) : key;
-    }
+    if (event.character == 0) return key_without_character(scan, mods);
     const KeyStroke key{code_page_code(event.character), scan};
     return (mods & keys::ALT) != 0 ? keys::with_alt(key) : key;
 }

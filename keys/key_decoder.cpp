@@ -305,6 +305,7 @@ void KeyDecoder::push(std::string_view bytes) {
         start_ = 0;
     }
     buffer_.append(bytes);
+    front_incomplete_.reset();
 }
 
 // The rest of a sequence cut at MAX_SEQUENCE, by the rules that cut it whole:
@@ -340,9 +341,16 @@ std::optional<KeyStroke> KeyDecoder::next(bool expired) {
         }
         after_cr_ = false;
     }
-    if (rest.empty()) return std::nullopt;
+    if (rest.empty()) {
+        front_incomplete_ = false;
+        return std::nullopt;
+    }
     const Step step = parse_key(rest, expired, options_);
-    if (step.length == 0) return std::nullopt;
+    if (step.length == 0) {
+        front_incomplete_ = true;
+        return std::nullopt;
+    }
+    front_incomplete_.reset();
     start_ += step.length;
     // ESC [ or ESC O, after the Alt prefix's ESC if there is one.
     if (step.open) {
@@ -355,6 +363,8 @@ std::optional<KeyStroke> KeyDecoder::next(bool expired) {
 
 bool KeyDecoder::has_partial() const {
     if (dropping_ != Dropping::nothing) return true;
+    if (front_incomplete_) return *front_incomplete_;
+    // Asked before next() looked at the bytes that came.
     std::string_view rest = std::string_view(buffer_).substr(start_);
     if (after_cr_ && !rest.empty() && rest.front() == '\n') rest.remove_prefix(1);
     return !rest.empty() && parse_key(rest, false, options_).length == 0;

@@ -62,8 +62,11 @@ public:
     // the front (lone ESC, partial sequence, partial UTF-8) is settled now.
     std::optional<KeyStroke> next(bool expired = false);
 
-    // Bytes wait for more: the front key is not complete yet.
+    // Bytes wait for more: the front key is not complete yet. Known from the
+    // last next() that found no key, when no bytes came since.
     bool has_partial() const;
+    // The bytes come from a pipe or a file (KeyDecoderOptions::plain_input).
+    bool plain_input() const { return options_.plain_input; }
 
 private:
     // What is being dropped: nothing, or the rest of an overlong CSI or SS3
@@ -75,6 +78,9 @@ private:
     KeyDecoderOptions options_;
     bool after_cr_ = false;  // plain input: the last key was a CR, so an LF now is its pair
     Dropping dropping_ = Dropping::nothing;
+    // What the last next() found at the front when it gave no key: an
+    // incomplete key (true) or nothing; none once bytes came or a key went.
+    std::optional<bool> front_incomplete_;
 
     bool drop_open_sequence(bool expired);
 };

@@ -19,7 +19,7 @@ namespace {
 class FirstWait final : public KeySource, public Display {
 public:
     std::optional<KeyStroke> next_key() override { return std::nullopt; }
-    void update(const TextScreen& screen) override {
+    void follow(const TextScreen& screen) override {
         if (!waited_) first_ = screen;
     }
     void finish(const TextScreen&) override { waited_ = true; }

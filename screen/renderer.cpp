@@ -65,7 +65,9 @@ struct FrameChanges {
     }
 };
 
-TerminalSize sane(TerminalSize size) { return {std::max(1, size.rows), std::max(1, size.columns)}; }
+TerminalSize at_least_one_cell(TerminalSize size) {
+    return {std::max(1, size.rows), std::max(1, size.columns)};
+}
 
 // The window rows after one scroll of the screen's window: a row scrolled in
 // from below the rows the terminal shows was never drawn.
@@ -373,7 +375,7 @@ void FrameSearch::erase_below_rows() {
 class Renderer::State {
 public:
     State(TerminalSize size, TerminalCapabilities caps, const Charset& charset)
-        : target_(painting::paint_target(sane(size), caps, charset)) {
+        : target_(painting::paint_target(at_least_one_cell(size), caps, charset)) {
         out_.reserve(FRAME_BYTES);
         plain_.bytes.reserve(FRAME_BYTES);
         for (Candidate& c : trials_) c.bytes.reserve(FRAME_BYTES);
@@ -398,7 +400,7 @@ public:
     void note_cursor_hidden() { cursor_shown_ = false; }
     void note_default_colours() { default_colours_ = true; }
     void resize(TerminalSize size) {
-        target_ = painting::paint_target(sane(size), target_.caps, target_.charset);
+        target_ = painting::paint_target(at_least_one_cell(size), target_.caps, target_.charset);
         invalidate();
     }
 

@@ -25,7 +25,7 @@
 #include <thread>
 #include <vector>
 
-#include "console/pacer.hpp"
+#include "console/session_driver.hpp"
 #include "keys/key_tables.hpp"
 #include "support/case_name.hpp"
 #include "support/key_stroke_print.hpp"
@@ -104,7 +104,7 @@ TEST(PlainInputKeys, ReadsEveryKeyAndEndsAtTheEndOfInput) {
     pipe.write_end->close();
     const Nowhere out;
     TerminalSession session(SessionSetup{pipe.read_end->get(), out.fd.get(), -1, false, OutputChoice::pages});
-    Pacer keys(session);
+    SessionDriver keys(session);
     EXPECT_EQ(keys.next_key(), (KeyStroke{'a', 0x1E}));
     EXPECT_EQ(keys.next_key(), (KeyStroke{'b', 0x30}));
     EXPECT_EQ(keys.next_key(), (KeyStroke{0x0D, 0x1C}));
@@ -124,7 +124,7 @@ TEST(PlainInputKeys, KeepsKeysTypedAheadOverManyReads) {
     pipe.write_end->close();
     const Nowhere out;
     TerminalSession session(SessionSetup{pipe.read_end->get(), out.fd.get(), -1, false, OutputChoice::pages});
-    Pacer keys(session);
+    SessionDriver keys(session);
     for (std::size_t i = 0; i < typed.size(); ++i) ASSERT_EQ(keys.next_key(), (KeyStroke{'7', 0x08})) << i;
     EXPECT_EQ(keys.next_key(), (KeyStroke{0, 0x73}));
     EXPECT_EQ(keys.next_key(), std::nullopt);
@@ -136,7 +136,7 @@ TEST(PlainInputKeys, NeverSettlesAnEscByTime) {
     Pipe pipe;
     const Nowhere out;
     TerminalSession session(SessionSetup{pipe.read_end->get(), out.fd.get(), -1, false, OutputChoice::pages});
-    Pacer keys(session);
+    SessionDriver keys(session);
     write_all(pipe.write_end->get(), "\x1b");
     std::thread slow_writer([&] {
         while (readable(pipe.read_end->get())) std::this_thread::sleep_for(std::chrono::microseconds(200));
@@ -167,22 +167,22 @@ TEST(PlainInputKeys, EndAtTheFirstFailedWrite) {
     write_all(input.write_end->get(), "ab");
     TerminalSession session(
         SessionSetup{input.read_end->get(), output.write_end->get(), -1, false, OutputChoice::pages});
-    Pacer pacer(session);
-    EXPECT_EQ(pacer.next_key(), (KeyStroke{'a', 0x1E}));
+    SessionDriver driver(session);
+    EXPECT_EQ(driver.next_key(), (KeyStroke{'a', 0x1E}));
     TextScreen screen;
     screen.print_text("banner");
-    pacer.update(screen);
+    driver.follow(screen);
     screen.clear_screen();
-    pacer.update(screen);
+    driver.follow(screen);
     EXPECT_TRUE(session.output_lost());
-    EXPECT_EQ(pacer.next_key(), std::nullopt) << "'b' queued, but nowhere to show it";
+    EXPECT_EQ(driver.next_key(), std::nullopt) << "'b' queued, but nowhere to show it";
 }
 
 TEST(TerminalSessionKeys, ReadsKeysAndSequences) {
     const Pty pty;
     write_all(pty.master->get(), "1\x1b[A\x1b[[A\x7f\x03");
     TerminalSession session(keys_only(pty));
-    Pacer keys(session);
+    SessionDriver keys(session);
     EXPECT_EQ(keys.next_key(), (KeyStroke{'1', 0x02}));
     EXPECT_EQ(keys.next_key(), (KeyStroke{0, 0x48}));
     EXPECT_EQ(keys.next_key(), (KeyStroke{0, 0x3B}));
@@ -193,7 +193,7 @@ TEST(TerminalSessionKeys, ReadsKeysAndSequences) {
 TEST(TerminalSessionKeys, ALoneEscIsEscAfterTheWait) {
     const Pty pty;
     TerminalSession session(keys_only(pty));
-    Pacer keys(session);
+    SessionDriver keys(session);
     write_all(pty.master->get(), "\x1b");
     EXPECT_EQ(keys.next_key(), (KeyStroke{0x1B, 0x01}));
     write_all(pty.master->get(), "q");
@@ -207,7 +207,7 @@ TEST(TerminalSessionKeys, ALoneEscIsEscAfterTheWait) {
 TEST(TerminalSessionKeys, ASequenceSplitByAShortPauseIsOneKey) {
     const Pty pty;
     TerminalSession session(keys_only(pty));
-    Pacer keys(session);
+    SessionDriver keys(session);
     write_all(pty.master->get(), "\x1b[1;");
     std::thread slow_link([&] {
         while (readable(pty.slave->get())) std::this_thread::sleep_for(std::chrono::microseconds(200));
@@ -221,7 +221,7 @@ TEST(TerminalSessionKeys, ASequenceSplitByAShortPauseIsOneKey) {
 TEST(TerminalSessionKeys, EndAtTheHangUpAndStayEnded) {
     Pty pty;
     TerminalSession session(keys_only(pty));
-    Pacer keys(session);
+    SessionDriver keys(session);
     write_all(pty.master->get(), "x");
     EXPECT_EQ(keys.next_key(), (KeyStroke{'x', 0x2D}));
     pty.master->close();
@@ -271,7 +271,7 @@ TEST_P(TypedBeforeTheStart, ReadAsTheyWereTyped) {
         if (queued < static_cast<int>(kept)) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     TerminalSession session(keys_only(pty));
-    Pacer keys(session);
+    SessionDriver keys(session);
     write_all(pty.master->get(), c.after);
     for (const KeyStroke& expected : c.keys) EXPECT_EQ(keys.next_key(), expected);
 }

@@ -19,7 +19,7 @@
 #include <string_view>
 #include <thread>
 
-#include "console/pacer.hpp"
+#include "console/session_driver.hpp"
 #include "keys/key_tables.hpp"
 #include "support/case_name.hpp"
 #include "support/vterm_screen.hpp"
@@ -64,9 +64,9 @@ protected:
 
     // Types a key, takes it from the session, and returns what the session
     // wrote meanwhile.
-    std::string written_for_key(Pacer& pacer, std::string_view typed, KeyStroke key) {
+    std::string written_for_key(SessionDriver& driver, std::string_view typed, KeyStroke key) {
         type(typed);
-        EXPECT_EQ(pacer.next_key(), key);
+        EXPECT_EQ(driver.next_key(), key);
         return written();
     }
 
@@ -76,30 +76,30 @@ protected:
 
 TEST_F(DrawnTerminal, UpdatesAreDrawnTogetherWhenTheSessionWaits) {
     TerminalSession session(keys_and_screen());
-    Pacer pacer(session);
+    SessionDriver driver(session);
     testing::VTermScreen shown(25, 80);
     shown.feed(written());  // the setup sequences
 
     TextScreen screen;
     screen.print_text("ann\202e");
-    pacer.update(screen);
+    driver.follow(screen);
     screen.write_text("? ");
-    pacer.update(screen);
+    driver.follow(screen);
     screen.set_cursor_visible(true);
-    pacer.update(screen);
+    driver.follow(screen);
     EXPECT_EQ(written(), "");
 
-    shown.feed(written_for_key(pacer, "a", {'a', 0x1E}));
+    shown.feed(written_for_key(driver, "a", {'a', 0x1E}));
     EXPECT_EQ(shown.row(1), "ann\xc3\251e?");
     EXPECT_EQ(shown.cursor_column(), 8);
     EXPECT_TRUE(shown.cursor_visible());
 
-    EXPECT_EQ(written_for_key(pacer, "b", {'b', 0x30}), "") << "a screen already drawn is not drawn again";
+    EXPECT_EQ(written_for_key(driver, "b", {'b', 0x30}), "") << "a screen already drawn is not drawn again";
 
     screen.write_text("1");
-    pacer.update(screen);
-    EXPECT_EQ(written_for_key(pacer, "c", {'c', 0x2E}), "1") << "the cursor already stands after the prompt";
-    pacer.finish(screen);
+    driver.follow(screen);
+    EXPECT_EQ(written_for_key(driver, "c", {'c', 0x2E}), "1") << "the cursor already stands after the prompt";
+    driver.finish(screen);
 }
 
 // Keys that came in one read are taken without drawing; the screen is drawn
@@ -107,46 +107,46 @@ TEST_F(DrawnTerminal, UpdatesAreDrawnTogetherWhenTheSessionWaits) {
 // for the wait that follows the read of the ESC.
 TEST_F(DrawnTerminal, DrawsOnlyWhenItMustWait) {
     TerminalSession session(keys_and_screen());
-    Pacer pacer(session);
+    SessionDriver driver(session);
     (void)written();
     TextScreen screen;
     screen.set_cursor_visible(true);
     screen.write_text("1");
-    pacer.update(screen);
-    EXPECT_NE(written_for_key(pacer, "abc", {'a', 0x1E}).find('1'), std::string::npos);
+    driver.follow(screen);
+    EXPECT_NE(written_for_key(driver, "abc", {'a', 0x1E}).find('1'), std::string::npos);
     screen.write_text("2");
-    pacer.update(screen);
-    EXPECT_EQ(pacer.next_key(), (KeyStroke{'b', 0x30}));
-    EXPECT_EQ(pacer.next_key(), (KeyStroke{'c', 0x2E}));
+    driver.follow(screen);
+    EXPECT_EQ(driver.next_key(), (KeyStroke{'b', 0x30}));
+    EXPECT_EQ(driver.next_key(), (KeyStroke{'c', 0x2E}));
     EXPECT_EQ(written(), "") << "keys were queued: no wait, no drawing";
-    EXPECT_EQ(written_for_key(pacer, "\x1b", keys::ESC_KEY), "2") << "drawn before the read, not after";
-    pacer.finish(screen);
+    EXPECT_EQ(written_for_key(driver, "\x1b", keys::ESC_KEY), "2") << "drawn before the read, not after";
+    driver.finish(screen);
 }
 
 // Nothing is drawn over the screen found at start until the console shows
 // something; from then on, every screen is drawn.
 TEST_F(DrawnTerminal, LeavesTheFoundScreenUntilThereIsSomethingToShow) {
     TerminalSession session(keys_and_screen());
-    Pacer pacer(session);
+    SessionDriver driver(session);
     (void)written();
     TextScreen screen;
-    pacer.update(screen);
-    EXPECT_EQ(written_for_key(pacer, "x", {'x', 0x2D}), "") << "the blank model of the start is not drawn";
+    driver.follow(screen);
+    EXPECT_EQ(written_for_key(driver, "x", {'x', 0x2D}), "") << "the blank model of the start is not drawn";
     screen.clear_screen();
-    pacer.update(screen);
-    EXPECT_NE(written_for_key(pacer, "y", {'y', 0x15}), "") << "a clear is drawn";
-    pacer.finish(screen);
+    driver.follow(screen);
+    EXPECT_NE(written_for_key(driver, "y", {'y', 0x15}), "") << "a clear is drawn";
+    driver.finish(screen);
 }
 
 // SIGWINCH during the wait: the screen is drawn again at the new size while
 // the session waits, and the wait goes on to the key typed after that.
 TEST_F(DrawnTerminal, ARedrawAfterAResizeComesDuringTheWait) {
     TerminalSession session(keys_and_screen());
-    Pacer pacer(session);
+    SessionDriver driver(session);
     TextScreen screen;
     screen.print_text("row one");
-    pacer.update(screen);
-    (void)written_for_key(pacer, "a", {'a', 0x1E});
+    driver.follow(screen);
+    (void)written_for_key(driver, "a", {'a', 0x1E});
 
     const winsize smaller{10, 40, 0, 0};
     ASSERT_EQ(::ioctl(master_, TIOCSWINSZ, &smaller), 0);
@@ -161,13 +161,13 @@ TEST_F(DrawnTerminal, ARedrawAfterAResizeComesDuringTheWait) {
         }
         type("5");
     });
-    const std::optional<KeyStroke> key = pacer.next_key();
+    const std::optional<KeyStroke> key = driver.next_key();
     user.join();
     EXPECT_EQ(key, (KeyStroke{'5', 0x06}));
     testing::VTermScreen shown(10, 40);
     shown.feed(redraw);
     EXPECT_EQ(shown.row(1), "row one");
-    pacer.finish(screen);
+    driver.finish(screen);
 }
 
 // A pipe whose reading end is closed: every write fails with EPIPE.
@@ -190,16 +190,16 @@ TEST_F(DrawnTerminal, AFailedDrawingEndsTheKeys) {
     ASSERT_EQ(::pipe(keys), 0);
     write_all(keys[1], "ab");
     TerminalSession session(SessionSetup{keys[0], slave_, -1, false, OutputChoice::screen});
-    Pacer pacer(session);
+    SessionDriver driver(session);
     TextScreen screen;
     screen.print_text("drawn");
-    pacer.update(screen);
+    driver.follow(screen);
     ::close(master_);
     master_ = -1;
-    EXPECT_EQ(pacer.next_key(), std::nullopt);
-    EXPECT_EQ(pacer.next_key(), std::nullopt);
+    EXPECT_EQ(driver.next_key(), std::nullopt);
+    EXPECT_EQ(driver.next_key(), std::nullopt);
     EXPECT_TRUE(session.output_lost());
-    pacer.finish(screen);
+    driver.finish(screen);
     ::close(keys[0]);
     ::close(keys[1]);
 }
@@ -210,18 +210,18 @@ TEST_F(DrawnTerminal, AFailedDrawingEndsTheKeys) {
 TEST_F(DrawnTerminal, AFailedPlainWriteEndsTheKeys) {
     const DeadPipe output;
     TerminalSession session(SessionSetup{slave_, output.write_end(), -1, true, OutputChoice::pages});
-    Pacer pacer(session);
+    SessionDriver driver(session);
     type("ab");
-    EXPECT_EQ(pacer.next_key(), (KeyStroke{'a', 0x1E}));
+    EXPECT_EQ(driver.next_key(), (KeyStroke{'a', 0x1E}));
     TextScreen screen;
     screen.print_text("banner");
-    pacer.update(screen);
+    driver.follow(screen);
     EXPECT_FALSE(session.output_lost());
     screen.clear_screen();
-    pacer.update(screen);
+    driver.follow(screen);
     EXPECT_TRUE(session.output_lost());
-    EXPECT_EQ(pacer.next_key(), std::nullopt) << "'b' was queued";
-    pacer.finish(screen);
+    EXPECT_EQ(driver.next_key(), std::nullopt) << "'b' was queued";
+    driver.finish(screen);
 }
 
 struct IdentityCase {

@@ -23,7 +23,7 @@ public:
     explicit HearingSession(std::string_view keys) {
         for (const char c : keys) keys_.push_back(KeyStroke{static_cast<std::uint8_t>(c), 0});
     }
-    void update(const TextScreen& screen) override {
+    void follow(const TextScreen& screen) override {
         transcript_.follow(screen);
         screen_ = &screen;
     }

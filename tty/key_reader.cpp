@@ -63,7 +63,7 @@ Readiness wait_readable(int fd, std::optional<WaitClock::time_point> deadline, c
     return wait_until_ready(fd, &limit, mask, beside);
 }
 
-void undo_start_translation(char* bytes, std::size_t count, const TypedBeforeStart& typed) {
+void undo_start_translation(char* bytes, std::size_t count, const TypedAhead& typed) {
     for (std::size_t i = 0; i < count; ++i) {
         if (bytes[i] == '\n' && typed.line_feed_was_return) {
             bytes[i] = '\r';
@@ -75,15 +75,15 @@ void undo_start_translation(char* bytes, std::size_t count, const TypedBeforeSta
 
 ssize_t DescriptorInput::read(char* bytes, std::size_t size) { return ::read(fd_, bytes, size); }
 
-KeyReader::KeyReader(int fd, KeyDecoderOptions options, TypedBeforeStart typed)
-    : descriptor_(fd), input_(&descriptor_), plain_(options.plain_input), decoder_(options), typed_(typed) {}
+KeyReader::KeyReader(int fd, KeyDecoderOptions options, TypedAhead typed)
+    : descriptor_(fd), input_(&descriptor_), decoder_(options), typed_(typed) {}
 
-KeyReader::KeyReader(ByteInput& input, KeyDecoderOptions options, TypedBeforeStart typed)
-    : descriptor_(-1), input_(&input), plain_(options.plain_input), decoder_(options), typed_(typed) {}
+KeyReader::KeyReader(ByteInput& input, KeyDecoderOptions options, TypedAhead typed)
+    : descriptor_(-1), input_(&input), decoder_(options), typed_(typed) {}
 
 bool KeyReader::wait_and_read(const sigset_t* mask) {
     expired_ = false;
-    if (!decoder_.has_partial() || plain_) {
+    if (decoder_.plain_input() || !decoder_.has_partial()) {
         deadline_.reset();
     } else if (!deadline_) {
         deadline_ = input_->now() + ESC_WAIT;

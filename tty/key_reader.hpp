@@ -46,7 +46,7 @@ Readiness wait_readable(int fd, std::optional<WaitClock::time_point> deadline, c
 // The bytes that were typed before the program took the terminal, as they
 // were typed: the first `typed.bytes` bytes of the input, with the CR/LF
 // turns of the modes found at start undone.
-void undo_start_translation(char* bytes, std::size_t count, const TypedBeforeStart& typed);
+void undo_start_translation(char* bytes, std::size_t count, const TypedAhead& typed);
 
 // Where a KeyReader's bytes and time come from: a descriptor and the steady
 // clock (DescriptorInput, the program's), or a script with a clock of its own
@@ -66,7 +66,7 @@ public:
     explicit DescriptorInput(int fd) : fd_(fd) {}
     // A descriptor watched beside the keys, never read: once it is readable
     // the wait ends as interrupted by a signal (-1 for none).
-    void watch_beside(int fd) { beside_ = fd; }
+    void interrupt_when_readable(int fd) { beside_ = fd; }
     WaitClock::time_point now() const override { return WaitClock::now(); }
     Readiness wait(std::optional<WaitClock::time_point> deadline, const sigset_t* mask) override {
         return wait_readable(fd_, deadline, mask, beside_);
@@ -80,9 +80,9 @@ private:
 
 class KeyReader {
 public:
-    KeyReader(int fd, KeyDecoderOptions options, TypedBeforeStart typed = {});
+    KeyReader(int fd, KeyDecoderOptions options, TypedAhead typed = {});
     // Bytes and time from elsewhere; input must outlive the reader.
-    KeyReader(ByteInput& input, KeyDecoderOptions options, TypedBeforeStart typed = {});
+    KeyReader(ByteInput& input, KeyDecoderOptions options, TypedAhead typed = {});
     KeyReader(const KeyReader&) = delete;
     KeyReader& operator=(const KeyReader&) = delete;
 
@@ -98,19 +98,18 @@ public:
 
     // The next bytes were typed before the raw modes were set again (after a
     // stop): read as they were typed, as those before the start.
-    void typed_again(const TypedBeforeStart& typed) { typed_ = typed; }
+    void typed_again(const TypedAhead& typed) { typed_ = typed; }
     // While it waits on its descriptor, the reader also watches fd, never
     // reading it; fd readable ends the wait as a signal would.
-    void watch_beside(int fd) { descriptor_.watch_beside(fd); }
+    void interrupt_when_readable(int fd) { descriptor_.interrupt_when_readable(fd); }
 
 private:
     bool read_chunk();
 
     DescriptorInput descriptor_;
     ByteInput* input_;  // descriptor_, or the input given
-    bool plain_;
     KeyDecoder decoder_;
-    TypedBeforeStart typed_;  // .bytes counts down as they are read
+    TypedAhead typed_;  // .bytes counts down as they are read
     bool ended_ = false;
     bool expired_ = false;  // the ESC wait passed with nothing new: settle what is buffered
     std::optional<WaitClock::time_point> deadline_;  // of the ESC wait under way

@@ -281,17 +281,16 @@ bool signal_pending(int signal_number) {
 
 // Right after the raw modes are set: how many bytes the line discipline
 // already holds, read under the modes found.
-TypedBeforeStart queued_at_start(int fd, const termios& found) {
+TypedAhead queued_at_start(int fd, const termios& found) {
     int queued = 0;
     if (::ioctl(fd, FIONREAD, &queued) != 0 || queued <= 0) return {};
     const bool cr_dropped = (found.c_iflag & IGNCR) != 0;
     const bool cr_turned = (found.c_iflag & ICRNL) != 0 && !cr_dropped;
     const bool lf_turned = (found.c_iflag & INLCR) != 0;
-    return TypedBeforeStart{static_cast<std::size_t>(queued), cr_turned,
-                            lf_turned && (cr_turned || cr_dropped)};
+    return TypedAhead{static_cast<std::size_t>(queued), cr_turned, lf_turned && (cr_turned || cr_dropped)};
 }
 
-sigset_t only(int signal_number) {
+sigset_t signal_set_of(int signal_number) {
     sigset_t set;
     sigemptyset(&set);
     sigaddset(&set, signal_number);
@@ -314,8 +313,8 @@ sigset_t only(int signal_number) {
 // (carry_out_pending_stop); this one serves for them elsewhere, and for the
 // stop the program asks for itself when started in the background.
 bool stop_as(int signal_number) {
-    const sigset_t cont = only(SIGCONT);
-    const sigset_t stop = only(signal_number);
+    const sigset_t cont = signal_set_of(SIGCONT);
+    const sigset_t stop = signal_set_of(signal_number);
     ::sigprocmask(SIG_UNBLOCK, &cont, nullptr);
     struct sigaction ours {};
     set_action(signal_number, SIG_DFL, handler_mask(), &ours);
@@ -341,7 +340,7 @@ bool stop_as(int signal_number) {
 // SIGCONT sent at any moment since, lets it go on. SIGCONT is let through in
 // the same call, so that the one that continues the program is taken here.
 void carry_out_pending_stop(int signal_number) {
-    sigset_t both = only(signal_number);
+    sigset_t both = signal_set_of(signal_number);
     sigaddset(&both, SIGCONT);
     struct sigaction ours {};
     set_action(signal_number, SIG_DFL, handler_mask(), &ours);
@@ -372,6 +371,24 @@ bool in_foreground(int fd) {
         if (foreground <= 0 || foreground == ::getpgrp()) return true;
         if (!stop_as(SIGTTOU)) return false;
     }
+}
+
+// A stop signal taken by a handler has to be raised again to stop the
+// program, and raising a stop discards a SIGCONT sent but not delivered yet:
+// the program would stay stopped. Where a signalfd can tell that one is
+// pending, the stop signals stay blocked in the wait as well, and the one
+// that came is carried out as it stands (carry_out_pending_stop). Elsewhere
+// the handler takes them, and that window remains: -1.
+int open_stop_fd() {
+#ifdef __linux__
+    sigset_t stops;
+    sigemptyset(&stops);
+    for (const int s : STOP_SIGNALS)
+        if (signal_state.handled[static_cast<std::size_t>(s)]) sigaddset(&stops, s);
+    return ::signalfd(-1, &stops, SFD_NONBLOCK | SFD_CLOEXEC);
+#else
+    return -1;
+#endif
 }
 
 }  // namespace
@@ -499,21 +516,9 @@ void Terminal::install_handlers() {
     for (const int s : STOP_SIGNALS) handle(s, raise_flag, false);
     for_each_fatal_signal([&](int s) { handle(s, give_back_and_end, false); });
 
-    // A stop signal taken by a handler has to be raised again to stop the
-    // program, and raising a stop discards a SIGCONT sent but not delivered
-    // yet: the program would stay stopped. Where a signalfd can tell that one
-    // is pending, the stop signals stay blocked in the wait as well, and the
-    // one that came is carried out as it stands (carry_out_pending_stop).
-    // Elsewhere the handler takes them, and that window remains.
-#ifdef __linux__
-    sigset_t stops;
-    sigemptyset(&stops);
-    for (const int s : STOP_SIGNALS)
-        if (signal_state.handled[static_cast<std::size_t>(s)]) sigaddset(&stops, s);
-    signal_state.stop_fd = ::signalfd(-1, &stops, SFD_NONBLOCK | SFD_CLOEXEC);
+    signal_state.stop_fd = open_stop_fd();
     if (signal_state.stop_fd >= 0)
         for (const int s : STOP_SIGNALS) sigaddset(&wait_mask_, s);
-#endif
 
     // While the program runs, only the flag signals stay blocked.
     sigset_t running = old_mask_;
@@ -551,7 +556,7 @@ void Terminal::take() {
         signal_state.exists = false;
         throw std::system_error(error, std::generic_category(), "setting the terminal modes");
     }
-    if (setup_.raw_input) typed_before_start_ = queued_at_start(modes_fd_, saved_);
+    if (setup_.raw_input) typed_ahead_ = queued_at_start(modes_fd_, saved_);
     send_setup();
 }
 
@@ -568,7 +573,7 @@ void Terminal::take_again() {
     // The terminal's signal keys are off again: any signal they raised before
     // has been handled as this call returned.
     signal_state.away = 0;
-    typed_before_start_ = setup_.raw_input && known ? queued_at_start(modes_fd_, found) : TypedBeforeStart{};
+    typed_ahead_ = setup_.raw_input && known ? queued_at_start(modes_fd_, found) : TypedAhead{};
     send_setup();
 }
 

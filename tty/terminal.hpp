@@ -70,7 +70,7 @@ bool wants_keypad_application(std::string_view term);
 // again after a stop: the line discipline took them in under the modes found
 // then, which may have turned every CR typed into an LF (ICRNL) or every LF
 // into a CR (INLCR).
-struct TypedBeforeStart {
+struct TypedAhead {
     std::size_t bytes = 0;
     bool line_feed_was_return = false;  // ICRNL (and not IGNCR): an LF among them was typed as Enter
     bool return_was_line_feed = false;  // INLCR, with typed CRs turned or dropped: a CR was typed as LF
@@ -108,7 +108,7 @@ public:
     TerminalSize size() const;
     // What was typed before the raw modes were last set (at start, or by
     // take_again), and how it was read.
-    const TypedBeforeStart& typed_before_start() const { return typed_before_start_; }
+    const TypedAhead& typed_ahead() const { return typed_ahead_; }
 
     // Sends all bytes in one write where the system allows it. False, and
     // nothing written, once the terminal is gone.
@@ -157,7 +157,7 @@ private:
     bool gone_ = false;
     int write_error_ = 0;
     std::uint64_t setups_sent_ = 0;
-    TypedBeforeStart typed_before_start_;
+    TypedAhead typed_ahead_;
     int stop_signal_ = 0;  // the stop signal of the last EVENT_STOP
     sigset_t old_mask_{};
     sigset_t wait_mask_{};

@@ -52,11 +52,11 @@ TerminalSession::TerminalSession(SessionSetup setup, TerminalCapabilities capabi
     : terminal_fd_(setup.terminal_fd),
       terminal_(take_terminal(setup)),
       keys_(setup.input_fd, key_options(terminal_ ? &*terminal_ : nullptr, setup, charset),
-            terminal_ ? terminal_->typed_before_start() : TypedBeforeStart{}),
+            terminal_ ? terminal_->typed_ahead() : TypedAhead{}),
       charset_(charset),
       standard_output_{setup.output_fd},
       terminal_text_{beside_pages(setup.output) ? setup.terminal_fd : setup.output_fd} {
-    if (terminal_) keys_.watch_beside(terminal_->stop_fd());
+    if (terminal_) keys_.interrupt_when_readable(terminal_->stop_fd());
     OutputPorts ports;
     if (draws_screen(setup.output)) ports.surface = this;
     ports.terminal_text = [this](std::string_view bytes) { terminal_text_.write(bytes); };
@@ -120,13 +120,13 @@ void TerminalSession::stop_until_continued(const TextScreen* shown) {
     leave(Leaving::until_continued, [&] {
         if (shown != nullptr) output_->abandon(*shown, true);
     });
-    keys_.typed_again(terminal_->typed_before_start());
+    keys_.typed_again(terminal_->typed_ahead());
 }
 
 void TerminalSession::take_again() {
     if (!terminal_) return;
     terminal_->take_again();
-    keys_.typed_again(terminal_->typed_before_start());
+    keys_.typed_again(terminal_->typed_ahead());
 }
 
 bool TerminalSession::output_lost() const {

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // The program's session on POSIX: the keys, the wait and the terminal, for
-// the Pacer. It holds the Terminal when there is one to take (the keys come
+// the SessionDriver. It holds the Terminal when there is one to take (the keys come
 // from it, or the screen is drawn on it; given back at the end), a KeyReader
 // on standard input, and the one Output chosen at start (OutputChoice), with
 // the descriptors its bytes go to. Standard input may be a pipe while the
@@ -9,7 +9,7 @@
 // terminal at all no signal is handled.
 //
 // The wait lets the terminal's signals through and hands their events to the
-// pacer: a stop gives the terminal back until the program is continued, then
+// driver: a stop gives the terminal back until the program is continued, then
 // takes it again; a continue after a stop it did not see takes it again.
 // The end of the input, a hang-up and a read error end the keys; a failed
 // write leaves the output lost, and nothing more is written.

@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: MIT
-// The browser: the page's I/O for the Pacer, and the only code that knows
+// The browser: the page's I/O for the SessionDriver, and the only code that knows
 // the page.
 //
 // The page queues the key events as they come (also before the program
 // starts) and draws the rows it is given; this session takes the events one
 // at a time and turns them into KeyStroke values, and hands the page the
-// screen when the pacer draws, just before it waits, so that a key is
+// screen when the driver draws, just before it waits, so that a key is
 // answered by one repaint; each time the program asks for a key, the lines
 // written since it last asked go to the page's live region. Waiting
 // suspends the program with Asyncify: the

@@ -350,10 +350,11 @@ void ConsoleSession::read_plain_bytes() {
 
 void ConsoleSession::finish(const TextScreen& last, bool drawn) {
     shown_by_->finish(last, drawn);
-    if (drawn && choice_ != OutputChoice::pages && waits_before_closing(company())) hold_window_open();
+    if (drawn && choice_ != OutputChoice::pages && waits_before_closing(console_sharers()))
+        hold_window_open();
 }
 
-ConsoleCompany ConsoleSession::company() const {
+ConsoleCompany ConsoleSession::console_sharers() const {
     DWORD processes[2];
     // Wine's own loader exports its version; its console there is the Unix
     // terminal it was started from.

@@ -1,15 +1,15 @@
 // SPDX-License-Identifier: MIT
 // The Windows console: the one object that takes it, reads its keys, draws the
-// screen on it and gives it back: the console's I/O for the Pacer, and the
+// screen on it and gives it back: the console's I/O for the SessionDriver, and the
 // only code that calls the console API.
 //
 // Keys: from the console's key events (processed input, line input and echo
 // off, so Ctrl+C is a key), turned into PC key strokes by
 // key_stroke_from_console_event; a window-buffer-size event is a resize,
-// after which the pacer draws the whole screen again. With standard input
+// after which the driver draws the whole screen again. With standard input
 // redirected, keys come from its bytes as plain input (LF or CR LF is Enter).
 //
-// Drawing, when the pacer asks for it, through one of
+// Drawing, when the driver asks for it, through one of
 //  - the renderer's ECMA-48 sequences, written as UTF-16 with WriteConsoleW,
 //    where the console takes ENABLE_VIRTUAL_TERMINAL_PROCESSING and acts on
 //    the sequences (a console that takes the mode but prints the sequences,
@@ -102,7 +102,7 @@ private:
     void take_output(const ConsoleOptions& options);
     bool virtual_terminal_acts();
     void give_back() const;
-    ConsoleCompany company() const;
+    ConsoleCompany console_sharers() const;
     [[noreturn]] void end_now() const;
 
     unsigned read_console_events();

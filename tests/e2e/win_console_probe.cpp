@@ -20,7 +20,7 @@
 #include <thread>
 #include <vector>
 
-#include "console/pacer.hpp"
+#include "console/session_driver.hpp"
 #include "win/console_session.hpp"
 #include "win/window_closing.hpp"
 
@@ -65,12 +65,12 @@ ConsoleState console_state() {
 // back. What follows is reached only if the program ran on.
 int interrupted(std::ofstream& report) {
     velorim::ConsoleSession session;
-    velorim::Pacer pacer(session);
+    velorim::SessionDriver driver(session);
     velorim::TextScreen screen;
     screen.clear_screen();
     screen.write_text("INTERRUPTED BY THE PROBE");
-    pacer.update(screen);
-    pacer.finish(screen);
+    driver.follow(screen);
+    driver.finish(screen);
     report << "screen shown\n" << std::flush;
     GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0);
     Sleep(3000);
@@ -91,12 +91,12 @@ int held_open(std::ofstream& report) {
     const HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
     SetConsoleTitleW(L"probe");
     velorim::ConsoleSession session;
-    velorim::Pacer pacer(session);
+    velorim::SessionDriver driver(session);
     velorim::TextScreen screen;
     screen.clear_screen();
     screen.write_text("HELD OPEN BY THE PROBE");
-    pacer.update(screen);
-    pacer.finish(screen);
+    driver.follow(screen);
+    driver.finish(screen);
     const INPUT_RECORD ahead = key(true, 1, 'A', 0x1E, L'a', 0);
     DWORD written = 0;
     WriteConsoleInputW(input, &ahead, 1, &written);
@@ -159,7 +159,7 @@ int main(int argc, char** argv) {
     const ConsoleState found = console_state();
     {
         velorim::ConsoleSession session;
-        velorim::Pacer pacer(session);
+        velorim::SessionDriver driver(session);
         const ConsoleState taken = console_state();
         report << "drawing " << (session.shown_as() == velorim::OutputChoice::cells ? "cells" : "other")
                << "\n";
@@ -172,7 +172,7 @@ int main(int argc, char** argv) {
         velorim::TextScreen screen;
         screen.clear_screen();
         screen.write_text("SHOWN BY THE PROBE");
-        pacer.update(screen);
+        driver.follow(screen);
 
         const std::vector<INPUT_RECORD> records{
             key(true, 3, 'A', 0x1E, L'a', 0),
@@ -188,7 +188,7 @@ int main(int argc, char** argv) {
                            &written);
         GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0);
         for (int i = 0; i < 7; ++i) {
-            const std::optional<velorim::KeyStroke> key = pacer.next_key();
+            const std::optional<velorim::KeyStroke> key = driver.next_key();
             if (!key) break;
             report << "key " << int{key->code} << " " << int{key->scan} << "\n" << std::flush;
         }

@@ -37,7 +37,7 @@ private:
 // blanked, as it was shown before the clear.
 class CountingDisplay : public Display {
 public:
-    void update(const TextScreen& screen) override {
+    void follow(const TextScreen& screen) override {
         ++updates;
         if (screen.clear_count() != last.clear_count()) before_clear = last;
         last = screen;
@@ -54,7 +54,7 @@ public:
 class OutputDisplay : public Display {
 public:
     explicit OutputDisplay(Output& output) : output_(output) {}
-    void update(const TextScreen& screen) override { output_.follow(screen); }
+    void follow(const TextScreen& screen) override { output_.follow(screen); }
     void finish(const TextScreen& screen) override { output_.finish(screen, true); }
 
 private:

@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: MIT
-// When the screen is drawn, for every platform: the Pacer is the console's
-// KeySource and Display, and the Session under it only does what it is told.
+// The console's keys and display over a session, the same for every
+// platform: the SessionDriver is the console's KeySource and Display, takes
+// the session's keys, has its Output present the screen just before the
+// session waits, and carries out the session's events.
 //
-// Each console operation's screen is noted (and followed at once by an output
+// Each console operation's screen is recorded (and followed at once by an output
 // that prints as it goes); it is drawn once, when the console needs a key and
 // none is queued, just before the session waits. After a resize or a
 // continue the whole screen is drawn again at once, while the wait goes on.
@@ -23,21 +25,21 @@
 
 namespace velorim {
 
-class Pacer final : public KeySource, public Display {
+class SessionDriver final : public KeySource, public Display {
 public:
-    explicit Pacer(Session& session) : session_(session), output_(session.output()) {}
-    Pacer(const Pacer&) = delete;
-    Pacer& operator=(const Pacer&) = delete;
+    explicit SessionDriver(Session& session) : session_(session), output_(session.output()) {}
+    SessionDriver(const SessionDriver&) = delete;
+    SessionDriver& operator=(const SessionDriver&) = delete;
 
     std::optional<KeyStroke> next_key() override;
-    void update(const TextScreen& screen) override;
+    void follow(const TextScreen& screen) override;
     void finish(const TextScreen& screen) override;
     // The program is failing: the session gives the screen back, its cursor
     // below what is on view.
     void abandon(const TextScreen& screen);
 
 private:
-    void note(const TextScreen& screen);
+    void record(const TextScreen& screen);
     void draw_pending();
     void handle(unsigned events);
     bool drawn() const { return drawing_ && !session_.output_lost(); }

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "console/pacer.hpp"
+#include "console/session_driver.hpp"
 
 namespace velorim {
 namespace {
@@ -18,7 +18,7 @@ bool untouched_start(const TextScreen& screen) {
 
 }  // namespace
 
-std::optional<KeyStroke> Pacer::next_key() {
+std::optional<KeyStroke> SessionDriver::next_key() {
     for (;;) {
         if (session_.output_lost()) return std::nullopt;
         if (std::optional<KeyStroke> key = session_.take_key()) return key;
@@ -29,24 +29,24 @@ std::optional<KeyStroke> Pacer::next_key() {
     }
 }
 
-void Pacer::note(const TextScreen& screen) {
+void SessionDriver::record(const TextScreen& screen) {
     shown_ = &screen;
     pending_ = true;
     if (!drawing_) drawing_ = !untouched_start(screen);
 }
 
-void Pacer::update(const TextScreen& screen) {
-    note(screen);
+void SessionDriver::follow(const TextScreen& screen) {
+    record(screen);
     output_.follow(screen);
 }
 
-void Pacer::draw_pending() {
+void SessionDriver::draw_pending() {
     if (!pending_) return;
     pending_ = false;
     if (drawing_) output_.present(*shown_);
 }
 
-void Pacer::handle(unsigned events) {
+void SessionDriver::handle(unsigned events) {
     if (events == 0) return;
     if ((events & EVENT_STOP) != 0) {
         session_.stop_until_continued(drawing_ ? shown_ : nullptr);
@@ -61,16 +61,16 @@ void Pacer::handle(unsigned events) {
     }
 }
 
-void Pacer::finish(const TextScreen& screen) {
-    note(screen);
+void SessionDriver::finish(const TextScreen& screen) {
+    record(screen);
     pending_ = false;
     ended_ = true;
     session_.finish(screen, drawn());
 }
 
-void Pacer::abandon(const TextScreen& screen) {
+void SessionDriver::abandon(const TextScreen& screen) {
     if (ended_) return;
-    note(screen);
+    record(screen);
     pending_ = false;
     ended_ = true;
     session_.abandon(screen, drawn());

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: MIT
-// The Pacer and run_in_session over a scripted session: which screens are
+// The SessionDriver and run_in_session over a scripted session: which screens are
 // drawn and when, the screen found at start, the redraws after the
 // platform's events, a lost output and the exit statuses. The session writes
 // down, in order, every call it gets, so that a case is its script and the
 // calls expected.
-#include "console/pacer.hpp"
+#include "console/session_driver.hpp"
 
 #include <gtest/gtest.h>
 
@@ -151,13 +151,13 @@ TEST_P(FoundScreen, IsKeptUntilThereIsSomethingToShow) {
     EXPECT_EQ(session.log, GetParam().calls);
 }
 
-INSTANTIATE_TEST_SUITE_P(Pacer, FoundScreen, ::testing::ValuesIn(FOUND_SCREEN_CASES), CaseName{});
+INSTANTIATE_TEST_SUITE_P(SessionDriver, FoundScreen, ::testing::ValuesIn(FOUND_SCREEN_CASES), CaseName{});
 
 // ---------------------------------------------------------------------------
 
 // Many operations between two waits are one draw, at the wait; keys already
 // read are taken without drawing; a wait after no change draws nothing.
-TEST(Pacer, DrawsOnceAtEachWaitAndOnlyWhatChanged) {
+TEST(SessionDriver, DrawsOnceAtEachWaitAndOnlyWhatChanged) {
     ScriptedSession session({Read{"xy"}, Read{"z"}, Read{"w"}});
     std::string keys;
     EXPECT_EQ(run_in_session(session,
@@ -224,7 +224,7 @@ TEST_P(Events, RedrawTheScreenOnViewDuringTheWait) {
     EXPECT_EQ(session.log, c.calls);
 }
 
-INSTANTIATE_TEST_SUITE_P(Pacer, Events, ::testing::ValuesIn(EVENT_CASES), CaseName{});
+INSTANTIATE_TEST_SUITE_P(SessionDriver, Events, ::testing::ValuesIn(EVENT_CASES), CaseName{});
 
 // ---------------------------------------------------------------------------
 // A lost output: no key is given from then on, not even one already read;
