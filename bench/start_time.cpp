@@ -65,7 +65,8 @@ int main(int argc, char** argv) {
             PtyProgram velorim({argv[1]});
             banner = velorim.settle(0);
         }
-        const std::vector<std::string> ours{argv[1], banner};  // velorim ignores its command line
+        // velorim without arguments: with them it would answer a date or refuse them.
+        const std::vector<std::string> ours{argv[1]};
         const std::vector<std::string> theirs{argv[2], banner};
         std::vector<double> a, b;
         for (int i = 0; i < runs; ++i) {

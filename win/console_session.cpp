@@ -1,11 +1,20 @@
 // SPDX-License-Identifier: MIT
 #include "win/console_session.hpp"
 
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <string>
+#include <type_traits>
 
 #include "console/program.hpp"
 #include "keys/console_key_event.hpp"
@@ -16,13 +25,16 @@ namespace velorim {
 namespace {
 
 static_assert(sizeof(wchar_t) == sizeof(char16_t), "the console's text is UTF-16");
+static_assert(std::is_same_v<HANDLE, void*>, "the session keeps its handles as void*");
+static_assert(sizeof(DWORD) == sizeof(std::uint32_t), "the session keeps its modes as 32-bit words");
 
 constexpr std::size_t EVENTS_AT_ONCE = 64;
 constexpr DWORD BYTES_AT_ONCE = 256;
 constexpr DWORD DEFAULT_CURSOR_SIZE = 25;  // per cent of the cell
 
-int width_of(const SMALL_RECT& window) { return window.Right - window.Left + 1; }
-int height_of(const SMALL_RECT& window) { return window.Bottom - window.Top + 1; }
+bool same_size(const ConsoleWindow& a, const ConsoleWindow& b) {
+    return a.width() == b.width() && a.height() == b.height();
+}
 
 // The session the control handler speaks to. The handler runs on a thread of
 // its own, which the system starts for each control event.
@@ -56,7 +68,7 @@ INPUT_RECORD key_press_record(WORD virtual_key, WORD scan, wchar_t character, DW
 
 }  // namespace
 
-int errno_of(DWORD error) {
+int errno_of(std::uint32_t error) {
     switch (error) {
         case ERROR_BROKEN_PIPE:
         case ERROR_NO_DATA:
@@ -102,21 +114,20 @@ public:
 
 private:
     void draw(const TextScreen& screen);
-    bool write_cells(const TextScreen& screen, const SMALL_RECT& shown, int row, int first, int last);
-    void blank_window(const SMALL_RECT& shown);
+    bool write_cells(const TextScreen& screen, const ConsoleWindow& shown, int row, int first, int last);
+    void blank_window(const ConsoleWindow& shown);
 
     ConsoleSession& console_;
-    std::optional<SMALL_RECT> drawn_window_;  // the window as last drawn, none before the first drawing
+    std::optional<ConsoleWindow> drawn_window_;  // the window as last drawn, none before the first drawing
     std::uint64_t changes_seen_ = 0;
     std::vector<CHAR_INFO> cells_;
 };
 
 void ConsoleCells::draw(const TextScreen& screen) {
     if (console_.lost_) return;
-    const SMALL_RECT shown = console_.window();
-    bool whole = !drawn_window_ || drawn_window_->Left != shown.Left || drawn_window_->Top != shown.Top;
-    if (!drawn_window_ || width_of(*drawn_window_) != width_of(shown) ||
-        height_of(*drawn_window_) != height_of(shown)) {
+    const ConsoleWindow shown = console_.window();
+    bool whole = !drawn_window_ || drawn_window_->left != shown.left || drawn_window_->top != shown.top;
+    if (!drawn_window_ || !same_size(*drawn_window_, shown)) {
         blank_window(shown);
         if (console_.lost_) return;
     }
@@ -124,8 +135,8 @@ void ConsoleCells::draw(const TextScreen& screen) {
     const ScreenDamage damage = screen.damage_since(changes_seen_);
     changes_seen_ = screen.change_count();
     whole = whole || damage.lost || damage.cleared || damage.scrolls > 0;
-    const int rows = std::min(SCREEN_ROWS, height_of(shown));
-    const int columns = std::min(SCREEN_COLUMNS, width_of(shown));
+    const int rows = std::min(SCREEN_ROWS, shown.height());
+    const int columns = std::min(SCREEN_COLUMNS, shown.width());
     for (int row = 1; row <= rows; ++row) {
         const RowDamage changed = damage.rows[static_cast<std::size_t>(row - 1)];
         const int first = whole ? 1 : changed.from;
@@ -136,7 +147,7 @@ void ConsoleCells::draw(const TextScreen& screen) {
 }
 
 // Columns first to last of the row, into the window at its place.
-bool ConsoleCells::write_cells(const TextScreen& screen, const SMALL_RECT& shown, int row, int first,
+bool ConsoleCells::write_cells(const TextScreen& screen, const ConsoleWindow& shown, int row, int first,
                                int last) {
     cells_.assign(static_cast<std::size_t>(last - first) + 1, CHAR_INFO{});
     for (int column = first; column <= last; ++column) {
@@ -145,17 +156,17 @@ bool ConsoleCells::write_cells(const TextScreen& screen, const SMALL_RECT& shown
         out.Char.UnicodeChar = static_cast<wchar_t>(CP437_GLYPHS[cell.code]);
         out.Attributes = cell.attribute;
     }
-    SMALL_RECT region{static_cast<SHORT>(shown.Left + first - 1), static_cast<SHORT>(shown.Top + row - 1),
-                      static_cast<SHORT>(shown.Left + last - 1), static_cast<SHORT>(shown.Top + row - 1)};
+    SMALL_RECT region{static_cast<SHORT>(shown.left + first - 1), static_cast<SHORT>(shown.top + row - 1),
+                      static_cast<SHORT>(shown.left + last - 1), static_cast<SHORT>(shown.top + row - 1)};
     const COORD size{static_cast<SHORT>(last - first + 1), 1};
     return WriteConsoleOutputW(console_.output_, cells_.data(), size, COORD{0, 0}, &region) != FALSE;
 }
 
-void ConsoleCells::blank_window(const SMALL_RECT& shown) {
-    const auto width = static_cast<DWORD>(width_of(shown));
-    for (SHORT row = shown.Top; row <= shown.Bottom; ++row) {
+void ConsoleCells::blank_window(const ConsoleWindow& shown) {
+    const auto width = static_cast<DWORD>(shown.width());
+    for (int row = shown.top; row <= shown.bottom; ++row) {
         DWORD written = 0;
-        const COORD start{shown.Left, row};
+        const COORD start{static_cast<SHORT>(shown.left), static_cast<SHORT>(row)};
         if (FillConsoleOutputCharacterW(console_.output_, L' ', width, start, &written) == FALSE ||
             FillConsoleOutputAttribute(console_.output_, TEXT_ATTRIBUTE, width, start, &written) == FALSE)
             return console_.lose_output();
@@ -187,9 +198,16 @@ ConsoleSession::ConsoleSession(const ConsoleOptions& options)
     : input_(GetStdHandle(STD_INPUT_HANDLE)),
       output_(GetStdHandle(STD_OUTPUT_HANDLE)),
       decoder_(KeyDecoderOptions{DEFAULT_ERASE, true}) {
-    console_input_ = GetConsoleMode(input_, &input_mode_found_) != FALSE;
-    console_output_ = GetConsoleMode(output_, &output_mode_found_) != FALSE &&
-                      GetConsoleCursorInfo(output_, &cursor_found_) != FALSE;
+    DWORD input_mode = 0;
+    DWORD output_mode = 0;
+    CONSOLE_CURSOR_INFO cursor{};
+    console_input_ = GetConsoleMode(input_, &input_mode) != FALSE;
+    console_output_ =
+        GetConsoleMode(output_, &output_mode) != FALSE && GetConsoleCursorInfo(output_, &cursor) != FALSE;
+    input_mode_found_ = input_mode;
+    output_mode_found_ = output_mode;
+    cursor_size_found_ = cursor.dwSize;
+    cursor_visible_found_ = cursor.bVisible != FALSE;
     take_output(options);
     take_input();
     handled_session.store(this);
@@ -261,11 +279,12 @@ void ConsoleSession::give_back() const {
     if (console_input_) SetConsoleMode(input_, input_mode_found_);
     if (console_output_) {
         SetConsoleMode(output_, output_mode_found_);
-        SetConsoleCursorInfo(output_, &cursor_found_);
+        const CONSOLE_CURSOR_INFO cursor{cursor_size_found_, cursor_visible_found_ ? TRUE : FALSE};
+        SetConsoleCursorInfo(output_, &cursor);
     }
 }
 
-bool ConsoleSession::handle_control_event(DWORD event) {
+bool ConsoleSession::handle_control_event(std::uint32_t event) {
     switch (event) {
         case CTRL_C_EVENT:
         case CTRL_BREAK_EVENT: {
@@ -393,23 +412,23 @@ void ConsoleSession::lose_output() {
 void ConsoleSession::say_error(std::string_view line) { say(StandardStream::error, line); }
 
 TerminalSize ConsoleSession::size() const {
-    const SMALL_RECT shown = window();
-    return TerminalSize{height_of(shown), width_of(shown)};
+    const ConsoleWindow shown = window();
+    return TerminalSize{shown.height(), shown.width()};
 }
 
 // The console's cursor on the screen's cursor cell, when the window has it.
 void ConsoleSession::place_cursor(const TextScreen& screen) {
-    const SMALL_RECT shown = window();
-    const int column = shown.Left + screen.cursor_column() - 1;
-    const int row = shown.Top + screen.cursor_row() - 1;
-    if (column > shown.Right || row > shown.Bottom) return;
+    const ConsoleWindow shown = window();
+    const int column = shown.left + screen.cursor_column() - 1;
+    const int row = shown.top + screen.cursor_row() - 1;
+    if (column > shown.right || row > shown.bottom) return;
     SetConsoleCursorPosition(output_, COORD{static_cast<SHORT>(column), static_cast<SHORT>(row)});
 }
 
 void ConsoleSession::show_cursor(bool visible) {
     if (cursor_shown_ == visible) return;
     cursor_shown_ = visible;
-    CONSOLE_CURSOR_INFO info = cursor_found_;
+    CONSOLE_CURSOR_INFO info{cursor_size_found_, FALSE};
     if (info.dwSize == 0) info.dwSize = DEFAULT_CURSOR_SIZE;
     info.bVisible = visible ? TRUE : FALSE;
     SetConsoleCursorInfo(output_, &info);
@@ -442,11 +461,11 @@ void ConsoleSession::write_plain(std::string_view bytes) {
     }
 }
 
-SMALL_RECT ConsoleSession::window() const {
+ConsoleWindow ConsoleSession::window() const {
     CONSOLE_SCREEN_BUFFER_INFO info{};
-    if (GetConsoleScreenBufferInfo(output_, &info) == FALSE)
-        return SMALL_RECT{0, 0, SCREEN_COLUMNS - 1, SCREEN_ROWS - 1};
-    return info.srWindow;
+    if (GetConsoleScreenBufferInfo(output_, &info) == FALSE) return ConsoleWindow{};
+    const SMALL_RECT& shown = info.srWindow;
+    return ConsoleWindow{shown.Left, shown.Top, shown.Right, shown.Bottom};
 }
 
 }  // namespace velorim

@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
-// The Windows console: the one object that takes it, reads its keys, draws the
-// screen on it and gives it back: the console's I/O for the SessionDriver, and the
-// only code that calls the console API.
+// The Windows console: the one object that takes it, reads its keys, holds
+// the output that shows the screen on it and gives it back: the console's
+// I/O for the SessionDriver, and the only code that calls the console API
+// (this header keeps the console's handles and modes in plain types, so that
+// no one who includes it gets <windows.h>).
 //
 // Keys: from the console's key events (processed input, line input and echo
 // off, so Ctrl+C is a key), turned into PC key strokes by
@@ -9,13 +11,16 @@
 // after which the driver draws the whole screen again. With standard input
 // redirected, keys come from its bytes as plain input (LF or CR LF is Enter).
 //
-// Drawing, when the driver asks for it, through one of
+// Drawing, when the driver asks for it, through the output choose_output
+// picks once, at the start:
 //  - the renderer's ECMA-48 sequences, written as UTF-16 with WriteConsoleW,
 //    where the console takes ENABLE_VIRTUAL_TERMINAL_PROCESSING and acts on
 //    the sequences (a console that takes the mode but prints the sequences,
 //    as Wine's does, counts as one without it);
 //  - the screen's cells, written with WriteConsoleOutputW into the console's
 //    window, elsewhere; the rest of the window blank;
+//  - printed as on a teletype, through WriteConsoleW, when the options ask
+//    (velorim.exe's command line offers no such option);
 //  - with standard output redirected, the plain text of each screen, as on
 //    every platform.
 // The cursor is shown and hidden through SetConsoleCursorInfo in both console
@@ -35,14 +40,6 @@
 // the program in the same way.
 #pragma once
 
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
-
 #include <cstdint>
 #include <deque>
 #include <memory>
@@ -61,7 +58,17 @@ namespace velorim {
 
 // The errno that the line of a lost output names for a failed write's
 // GetLastError.
-int errno_of(DWORD error);
+int errno_of(std::uint32_t error);
+
+// The console's window on its buffer, in cells counted from 0.
+struct ConsoleWindow {
+    int left = 0;
+    int top = 0;
+    int right = SCREEN_COLUMNS - 1;
+    int bottom = SCREEN_ROWS - 1;
+    int width() const { return right - left + 1; }
+    int height() const { return bottom - top + 1; }
+};
 
 class ConsoleSession final : public Session, private DrawingSurface {
 public:
@@ -91,8 +98,9 @@ public:
     // console's title saying so.
     void hold_window_open();
 
-    // From the control handler's thread: true when the event was dealt with.
-    bool handle_control_event(DWORD event);
+    // From the control handler's thread (a CTRL_ event): true when it was
+    // dealt with.
+    bool handle_control_event(std::uint32_t event);
 
 private:
     friend class ConsoleCells;
@@ -120,15 +128,17 @@ private:
     void write_sequences(std::string_view bytes);
     void write_plain(std::string_view bytes);
     void lose_output();
-    SMALL_RECT window() const;
+    ConsoleWindow window() const;
 
-    HANDLE input_;
-    HANDLE output_;
+    // The standard handles (HANDLE), and what was found on them.
+    void* input_;
+    void* output_;
     bool console_input_ = false;
     bool console_output_ = false;
-    DWORD input_mode_found_ = 0;
-    DWORD output_mode_found_ = 0;
-    CONSOLE_CURSOR_INFO cursor_found_{};
+    std::uint32_t input_mode_found_ = 0;
+    std::uint32_t output_mode_found_ = 0;
+    std::uint32_t cursor_size_found_ = 0;  // per cent of the cell
+    bool cursor_visible_found_ = true;
     OutputChoice choice_ = OutputChoice::pages;
     std::unique_ptr<Output> shown_by_;  // the output chosen
     std::u16string wide_;               // kept from frame to frame
