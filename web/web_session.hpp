@@ -2,19 +2,19 @@
 // The browser: the page's I/O for the Pacer, and the only code that knows
 // the page.
 //
-// The page queues the key events as they come (also before the program
-// starts) and draws the rows it is given; this session takes the events one
-// at a time and turns them into KeyStroke values, and hands the page the
-// screen when the pacer draws, just before it waits, so that a key is
-// answered by one repaint; each time the program asks for a key, the lines
-// written since it last asked go to the page's live region. Waiting
-// suspends the program with Asyncify: the
-// dialogue stays one straight sequence of steps.
+// The page queues the keys as they come (also before the program starts),
+// each keydown and input event answered by the key policy (page_keys.hpp);
+// this session takes them one at a time, and hands the page the rows that
+// changed when the pacer draws, just before it waits, so that a key is
+// answered by one repaint. What the program wrote between two waits goes to
+// the page's log as one message, at the wait. Waiting suspends the program
+// with Asyncify: the dialogue stays one straight sequence of steps.
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <string>
 
 #include "console/session.hpp"
 #include "screen/transcript.hpp"
@@ -42,17 +42,22 @@ public:
     int write_error() const override { return 0; }
     void say_error(std::string_view line) override;
 
-    // After the end: the page says the program has ended with this status and
-    // offers to start again; returns once a key or a tap asks for it.
+    // After the end: the page says the program has ended and offers to start
+    // again; returns once a key or a tap asks for it.
     void wait_for_new_start(int status);
 
 private:
-    // What the program wrote since it last asked for a key, to the page's
-    // live region.
+    // The rows changed since the last draw, a bit each from row 1, read from
+    // the screen's change log.
+    std::uint32_t changed_rows(const TextScreen& screen);
+    // What the program wrote since the last wait, to the page's log.
     void announce();
 
     std::array<std::uint8_t, SCREEN_ROWS * SCREEN_COLUMNS> codes_{};
+    std::uint64_t changes_drawn_ = 0;
+    bool drawn_ = false;  // the page still shows its first screen
     Transcript transcript_;
+    std::string unsaid_;                  // heard since the last wait, not yet in the log
     const TextScreen* screen_ = nullptr;  // the console's, from its last operation
 };
 
