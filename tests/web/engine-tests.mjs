@@ -327,8 +327,8 @@ export function engine_suite(start, { html_name, served, cases }) {
   });
 
   test('a phone keyboard\'s replacement and word deletion give the line that keys typing the same give', async () => {
+    // One tab after the other: WebKit's driver has one window.
     const phone = await opened();
-    const by_keys = await opened();
     const input = (tab, steps) => tab.evaluate((all) => {
       const k = document.getElementById('keyboard');
       for (const [inputType, data, select] of all) {
@@ -336,17 +336,19 @@ export function engine_suite(start, { html_name, served, cases }) {
         k.dispatchEvent(new InputEvent('beforeinput', { inputType, data, cancelable: true, bubbles: true }));
       }
     }, steps);
-    // "1998" autocorrected to "1999", Enter; "12 3" then its last word deleted and "2" typed.
+    // "1998" autocorrected to "1999", Enter; "1 3" then its last word deleted and "2" typed.
     await input(phone, [['insertText', 'x'], ['insertText', '1998'], ['insertReplacementText', '1999', 4],
       ['insertLineBreak', null], ['insertText', '1 3'], ['deleteWordBackward', null], ['insertText', '2']]);
+    // x, 1998, Backspace, 9, Enter, 1 3, Backspace, 2.
+    await settle(phone, { keys_read: 13 });
+    const seen = await read(phone);
+    await phone.close();
+    const by_keys = await opened();
     await dispatch(by_keys, keys_of('x1999\r1 2'));
     await settle(by_keys, { keys_read: 9 });
-    await phone.wait(() => document.getElementById('screen').dataset.waiting === 'true' &&
-      document.getElementById('screen').children[1].textContent.trimEnd() === 'mois? 1 2', null, 5000).catch(() => {});
-    const seen = await read(phone);
     assert.deepEqual(trimmed(seen.rows.slice(0, 2)), trimmed((await read(by_keys)).rows.slice(0, 2)));
     assert.deepEqual(trimmed(seen.rows.slice(0, 2)), ['année? 1999', 'mois? 1 2']);
-    await phone.close();
+    assert.equal(seen.keysRead, '13', 'a Backspace for each character replaced');
     await by_keys.close();
   });
 
