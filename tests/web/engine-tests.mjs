@@ -323,6 +323,14 @@ export function engine_suite(start, { html_name, served, cases }) {
     assert.deepEqual(await dispatch(tab, [{ code: 'Tab', key: 'Unidentified', shift: true }]), [true]);
     await settle(tab, { keys_read: 2 });
     assert.equal((await read(tab)).lastKey, '00 0F');
+    // The same by the engine's own input: a Meta chord (Super) types
+    // nothing, Shift+Tab is 00 0F whatever the engine names it.
+    await tab.press({ code: 'KeyL', key: 'l', meta: true });
+    await tab.press({ code: 'Tab', key: 'Tab', shift: true });
+    await settle(tab, { keys_read: 3 });
+    const seen = await read(tab);
+    assert.deepEqual([seen.keysRead, seen.lastKey], ['3', '00 0F'], 'the chord typed nothing');
+    assert.equal(seen.rows[0].trimEnd(), 'année?');
     await tab.close();
   });
 

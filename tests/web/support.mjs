@@ -196,8 +196,8 @@ export function read_key_table(file) {
 
 // One key pressed and released, as trusted input events.
 export async function press(cdp, event) {
-  const modifiers = (event.alt ? 1 : 0) | (event.ctrl ? 2 : 0) | (event.shift ? 8 : 0);
-  const printable = [...event.key].length === 1 && !event.ctrl && !event.alt;
+  const modifiers = (event.alt ? 1 : 0) | (event.ctrl ? 2 : 0) | (event.meta ? 4 : 0) | (event.shift ? 8 : 0);
+  const printable = [...event.key].length === 1 && !event.ctrl && !event.alt && !event.meta;
   const text = printable ? event.key : event.key === 'Enter' && !event.ctrl && !event.alt ? '\r' : '';
   // The Windows key code the browser's own shortcuts look at (Ctrl+V).
   const letter = /^(Key|Digit)(.)$/.exec(event.code);
