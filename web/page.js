@@ -29,7 +29,7 @@ var Module = (function () {
   const touch_first = window.matchMedia && window.matchMedia('(pointer: coarse)').matches;
   const NOTE_RUNNING = touch_first ? 'Touchez l\u2019écran pour faire apparaître le clavier.' : '';
   const NOTE_START = touch_first ?
-    'Touchez l\u2019écran pour faire apparaître le clavier, puis une touche pour commencer.' :
+    'Touchez l\u2019écran pour faire apparaître le clavier, puis appuyez sur une touche pour commencer.' :
     note.textContent;
   const NOTE_ENDED = touch_first ?
     'Le programme est terminé. Touchez l\u2019écran ou appuyez sur une touche pour recommencer.' :
@@ -192,7 +192,9 @@ var Module = (function () {
       push({ event: ENTER });
       holdLine('');
     } else if (fate === 'backspace') {
-      typeEdit(Array.from(line).slice(0, -1).join(''));
+      // Always a Backspace: the line typed by keys is not held here.
+      push({ event: BACKSPACE });
+      holdLine(Array.from(line).slice(0, -1).join(''));
     } else if (fate === 'replace') {
       typeEdit(line.slice(0, at.start) + (event.data || '') + line.slice(at.end));
     } else if (fate === 'delete_word') {
@@ -201,8 +203,9 @@ var Module = (function () {
     }
   });
   keyboard.addEventListener('compositionend', function (event) {
-    if (event.data) typeText(event.data);
-    setTimeout(function () { holdLine(''); }, 0);
+    const composed = event.data || '';
+    typeText(composed);
+    setTimeout(function () { holdLine(line + composed.normalize('NFC')); }, 0);
   });
   document.addEventListener('paste', function (event) {
     event.preventDefault();
