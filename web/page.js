@@ -252,7 +252,9 @@ var Module = (function () {
       return;
     }
     fitted = size;
-    const room = { width: size.width, height: size.height - note.getBoundingClientRect().height - 2 };
+    const margins = getComputedStyle(note);
+    const below = note.getBoundingClientRect().height + parseFloat(margins.marginTop) + parseFloat(margins.marginBottom);
+    const room = { width: size.width, height: size.height - below - 2 };
     // The cells' size measured on a probe of one row at 100 px, outside the
     // screen, so that the screen is laid out once, at its size. A hinted
     // font's cells grow in whole pixels, not in proportion: the screen is

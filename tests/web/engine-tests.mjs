@@ -204,6 +204,12 @@ export function engine_suite(start, { html_name, served, cases }) {
     assert.notEqual(display, 'none');
     assert.match(first, /Appuyez sur une touche/, 'the first screen says to press a key');
     assert.match(first, /quitter la page/, 'and how to leave');
+    // In the window, with the screen, at a laptop's size.
+    await tab.resize(1366, 768);
+    await tab.wait(() => {
+      const box = document.getElementById('note').getBoundingClientRect();
+      return box.height > 0 && box.top >= 0 && box.bottom <= window.innerHeight + 0.5;
+    }, null, 5000);
     await tab.press(character_event('x'));
     await settle(tab, { keys_read: 1 });
     const [, running_display] = await region();
