@@ -169,7 +169,27 @@ std::optional<KeyStroke> with_ctrl(char32_t c, std::string_view code, std::uint8
     }
 }
 
-std::optional<KeyStroke> key_stroke_from_browser_event(const BrowserKey& event);
+// The key as the BIOS gives it, whoever it is for.
+std::optional<KeyStroke> bios_key(const BrowserKey& event) {
+    const std::uint8_t mods = modifiers(event);
+    if (const auto key = editing_key(event, mods)) return key;
+    const auto character = single_character(event.key);
+    if (!character || *character < 0x20 || *character == 0x7F) return std::nullopt;
+
+    std::uint8_t scan = physical_scan(event.code);
+    if (scan == 0) {
+        if (const auto typed = key_stroke_from_character(*character)) scan = typed->scan;
+    }
+    if ((mods & keys::ALT) != 0) {
+        // Alt with a keypad digit builds a code on the PC; that is not done here.
+        if (scan == 0 || is_keypad_digit(event.code)) return std::nullopt;
+        return keys::with_alt(KeyStroke{static_cast<std::uint8_t>(*character < 0x80 ? *character : 0), scan});
+    }
+    if ((mods & keys::CTRL) != 0) return with_ctrl(*character, event.code, scan);
+    const auto code = cp437_from_unicode(*character);
+    if (!code) return std::nullopt;
+    return KeyStroke{*code, scan};
+}
 
 bool is_paste(const BrowserKey& event) {
     const bool v = event.key == "v" || event.key == "V";
@@ -191,7 +211,7 @@ KeyEventAnswer evaluate_key_event(const BrowserKey& event) {
     if (event.composing || event.key == "Dead" || event.key == "Process") return {KeyFate::text, {}};
     if (is_paste(event)) return {KeyFate::paste, {}};
     if (browser_keeps(event)) return {KeyFate::browser, {}};
-    const auto key = key_stroke_from_browser_event(event);
+    const auto key = bios_key(event);
     // A phone's keyboard names its keys "Unidentified"; WebKit names Shift+Tab
     // so, with the Tab key's place, which gives the key.
     if (!key && event.key == "Unidentified") return {KeyFate::text, {}};
@@ -220,30 +240,5 @@ std::optional<KeyStroke> key_stroke_from_character(char32_t character) {
     if (!code) return std::nullopt;
     return KeyStroke{*code, 0};
 }
-
-namespace {
-
-std::optional<KeyStroke> key_stroke_from_browser_event(const BrowserKey& event) {
-    const std::uint8_t mods = modifiers(event);
-    if (const auto key = editing_key(event, mods)) return key;
-    const auto character = single_character(event.key);
-    if (!character || *character < 0x20 || *character == 0x7F) return std::nullopt;
-
-    std::uint8_t scan = physical_scan(event.code);
-    if (scan == 0) {
-        if (const auto typed = key_stroke_from_character(*character)) scan = typed->scan;
-    }
-    if ((mods & keys::ALT) != 0) {
-        // Alt with a keypad digit builds a code on the PC; that is not done here.
-        if (scan == 0 || is_keypad_digit(event.code)) return std::nullopt;
-        return keys::with_alt(KeyStroke{static_cast<std::uint8_t>(*character < 0x80 ? *character : 0), scan});
-    }
-    if ((mods & keys::CTRL) != 0) return with_ctrl(*character, event.code, scan);
-    const auto code = cp437_from_unicode(*character);
-    if (!code) return std::nullopt;
-    return KeyStroke{*code, scan};
-}
-
-}  // namespace
 
 }  // namespace velorim
