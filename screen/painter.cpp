@@ -37,7 +37,8 @@ std::size_t digits(int n) {
 class Sequence {
 public:
     void number(int n) {
-        size_ = std::to_chars(text_.data() + size_, text_.data() + text_.size(), n).ptr - text_.data();
+        char* const at = text_.data() + size_;
+        size_ = std::to_chars(at, at + NUMBER, n).ptr - text_.data();
     }
     void character(char c) { text_[size_++] = c; }
     void append_to(std::string& out) const { out.append(text_.data(), static_cast<std::size_t>(size_)); }
