@@ -4,8 +4,18 @@
 // output a terminal (and TERM not "dumb", and no teletype asked): the screen
 // is drawn on it; otherwise the screens are written as plain text without
 // any control sequence (printed as on a teletype on such a terminal).
+//
+// Descriptors 0 to 2 found closed are held open on /dev/null before anything
+// else opens a file, so that no file the program opens (a locale's, the tty
+// again, a signalfd) takes the place of a standard stream. Each is opened the
+// other way round, as the C library does for a set-user-ID program: writing
+// to a closed output or reading a closed input still fails with EBADF. A
+// closed output is then reported as closed; a closed input is the end of the
+// keys at once.
 #include "console/program.hpp"
 
+#include <errno.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -13,6 +23,7 @@
 #include <optional>
 #include <string_view>
 
+#include "keys/key_decoder.hpp"
 #include "tty/locale_charset.hpp"
 #include "tty/plain_session.hpp"
 #include "tty/terminal_session.hpp"
@@ -52,15 +63,26 @@ int run_session(const ProgramBody& body, const ConsoleOptions& options, const Ch
         PlainSession session(INPUT_FD, OUTPUT_FD, charset, around.teletype);
         return run_in_session(session, body);
     }
-    TerminalSession session(TerminalSetup{INPUT_FD, OUTPUT_FD, around.keyboard, around.screen,
-                                          wants_keypad_application(term_name())},
-                            capabilities_from_environment(), charset, around.teletype);
+    TerminalSession session(
+        TerminalSetup{INPUT_FD, OUTPUT_FD, around.keyboard, around.screen,
+                      wants_keypad_application(term_name()), line_feed_is_keypad_enter(term_name())},
+        capabilities_from_environment(), charset, around.teletype);
     return run_in_session(session, body);
+}
+
+void hold_closed_standard_descriptors() {
+    for (const int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
+        if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+        // The lower ones are open: /dev/null comes as fd itself.
+        const int held = ::open("/dev/null", (fd == STDIN_FILENO ? O_WRONLY : O_RDONLY) | O_NOCTTY);
+        if (held >= 0 && held != fd) ::close(held);
+    }
 }
 
 }  // namespace
 
 int run_on_console(const ProgramBody& body, const ConsoleOptions& options) {
+    hold_closed_standard_descriptors();
     return status_or_fault([&] { return run_session(body, options, locale_charset()); });
 }
 
