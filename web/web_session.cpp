@@ -81,6 +81,18 @@ std::string without_rules(std::string_view lines) {
     return kept;
 }
 
+// The rows changed since `mark`, a bit each from row 1, from the screen's
+// change log; every row when the log does not reach back that far.
+std::uint32_t changed_rows(const TextScreen& screen, std::uint64_t mark) {
+    const ScreenDamage damage = screen.damage_since(mark);
+    if (damage.lost || damage.cleared) return ALL_ROWS;
+    std::uint32_t rows =
+        damage.scrolls != 0 ? WINDOW_ROWS_MASK : 0;  // a scroll moves every row of the window
+    for (int row = 1; row <= SCREEN_ROWS; ++row)
+        if (damage.rows[static_cast<std::size_t>(row - 1)].from != 0) rows |= 1u << (row - 1);
+    return rows;
+}
+
 }  // namespace
 
 WebSession::WebSession() {
@@ -92,9 +104,7 @@ WebSession::WebSession() {
 }
 
 std::optional<KeyStroke> WebSession::take_key() {
-    // The program asks for a key here: what it wrote since it last asked is
-    // heard, up to the entry that the key may echo on.
-    if (screen_ != nullptr) unsaid_ += transcript_.take(*screen_);
+    output_.key_asked();
     while (const std::optional<PageItem> item = take_page_item())
         if (!item->tap) return item->key;  // a tap only brings up the on-screen keyboard
     return std::nullopt;
@@ -105,26 +115,10 @@ unsigned WebSession::wait_and_read() {
     return 0;
 }
 
-std::uint32_t WebSession::changed_rows(const TextScreen& screen) {
-    const std::uint64_t count = screen.change_count();
-    std::uint32_t rows = drawn_ ? 0 : ALL_ROWS;
-    for (std::uint64_t n = changes_drawn_; n < count && rows != ALL_ROWS; ++n) {
-        const ScreenChange* change = screen.change(n);
-        if (change == nullptr || change->kind == ScreenChange::Kind::clear) {
-            rows = ALL_ROWS;  // fell behind the log, or cleared
-        } else if (change->kind == ScreenChange::Kind::scroll) {
-            rows |= WINDOW_ROWS_MASK;
-        } else {
-            rows |= 1u << (change->row - 1);
-        }
-    }
-    changes_drawn_ = count;
-    drawn_ = true;
-    return rows;
-}
-
-void WebSession::draw(const TextScreen& screen) {
-    const std::uint32_t rows = changed_rows(screen);
+void PageOutput::present(const TextScreen& screen) {
+    const std::uint32_t rows = shown_ ? changed_rows(screen, changes_shown_) : ALL_ROWS;
+    changes_shown_ = screen.change_count();
+    shown_ = true;
     for (int row = 1; row <= SCREEN_ROWS; ++row) {
         if ((rows & (1u << (row - 1))) == 0) continue;
         for (int column = 1; column <= SCREEN_COLUMNS; ++column)
@@ -136,15 +130,19 @@ void WebSession::draw(const TextScreen& screen) {
     announce();
 }
 
-void WebSession::follow(const TextScreen& screen) {
+void PageOutput::follow(const TextScreen& screen) {
     transcript_.follow(screen);
     screen_ = &screen;
 }
 
-void WebSession::finish(const TextScreen& last, bool /*drawn*/) {
+void PageOutput::key_asked() {
+    if (screen_ != nullptr) unsaid_ += transcript_.take(*screen_);
+}
+
+void PageOutput::finish(const TextScreen& last, bool /*drawn*/) {
     follow(last);
     unsaid_ += transcript_.take(last);
-    draw(last);
+    present(last);
 }
 
 void WebSession::say_error(std::string_view line) {
@@ -161,7 +159,7 @@ void WebSession::wait_for_new_start(int status) {
     while (!take_page_item()) page_wait_event();  // a key or a tap
 }
 
-void WebSession::announce() {
+void PageOutput::announce() {
     const std::string lines = without_rules(unsaid_);
     unsaid_.clear();
     if (!lines.empty()) page_announce(lines.c_str());

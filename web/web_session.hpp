@@ -4,11 +4,11 @@
 //
 // The page queues the keys as they come (also before the program starts),
 // each keydown and input event answered by the key policy (page_keys.hpp);
-// this session takes them one at a time, and hands the page the rows that
-// changed when the pacer draws, just before it waits, so that a key is
-// answered by one repaint. What the program wrote between two waits goes to
-// the page's log as one message, at the wait. Waiting suspends the program
-// with Asyncify: the dialogue stays one straight sequence of steps.
+// this session takes them one at a time. Its output hands the page the rows
+// that changed when the pacer presents the screen, just before it waits, so
+// that a key is answered by one repaint; what the program wrote between two
+// waits goes to the page's log then, as one message. Waiting suspends the
+// program with Asyncify: the dialogue stays one straight sequence of steps.
 #pragma once
 
 #include <array>
@@ -21,6 +21,33 @@
 
 namespace velorim {
 
+// The page's rows, cursor and log, as the program's output.
+class PageOutput final : public Output {
+public:
+    void follow(const TextScreen& screen) override;
+    void present(const TextScreen& screen) override;
+    void forget_shown() override { shown_ = false; }
+    // The last screen stays as it is, its cursor too: no prompt follows it
+    // here, so there is no start shape to give back.
+    void finish(const TextScreen& last, bool drawn) override;
+    void abandon(const TextScreen& /*shown*/, bool /*drawn*/) override {}
+
+    // The program asks for a key: what it wrote since it last asked is
+    // heard, up to the entry that the key may echo on, and said at the wait.
+    void key_asked();
+
+private:
+    // What the program wrote since the last wait, to the page's log.
+    void announce();
+
+    std::array<std::uint8_t, SCREEN_ROWS * SCREEN_COLUMNS> codes_{};
+    std::uint64_t changes_shown_ = 0;  // the screen's change count at the last present
+    bool shown_ = false;  // false: the page shows its first screen, or what it shows is not known
+    Transcript transcript_;
+    std::string unsaid_;                  // heard since the last wait, not yet in the log
+    const TextScreen* screen_ = nullptr;  // the console's, from its last operation
+};
+
 class WebSession final : public Session {
 public:
     WebSession();
@@ -31,12 +58,9 @@ public:
     bool keys_ended() const override { return false; }  // the page always has more
     unsigned wait_and_read() override;
 
-    void follow(const TextScreen& screen) override;
-    void draw(const TextScreen& screen) override;
-    // The last screen stays as it is, its cursor too: no prompt follows it
-    // here, so there is no start shape to give back.
-    void finish(const TextScreen& last, bool drawn) override;
-    void abandon(const TextScreen& /*shown*/, bool /*drawn*/) override {}
+    Output& output() override { return output_; }
+    void finish(const TextScreen& last, bool drawn) override { output_.finish(last, drawn); }
+    void abandon(const TextScreen& shown, bool drawn) override { output_.abandon(shown, drawn); }
 
     bool output_lost() const override { return false; }  // the page takes every screen
     int write_error() const override { return 0; }
@@ -47,18 +71,7 @@ public:
     void wait_for_new_start(int status);
 
 private:
-    // The rows changed since the last draw, a bit each from row 1, read from
-    // the screen's change log.
-    std::uint32_t changed_rows(const TextScreen& screen);
-    // What the program wrote since the last wait, to the page's log.
-    void announce();
-
-    std::array<std::uint8_t, SCREEN_ROWS * SCREEN_COLUMNS> codes_{};
-    std::uint64_t changes_drawn_ = 0;
-    bool drawn_ = false;  // the page still shows its first screen
-    Transcript transcript_;
-    std::string unsaid_;                  // heard since the last wait, not yet in the log
-    const TextScreen* screen_ = nullptr;  // the console's, from its last operation
+    PageOutput output_;
 };
 
 }  // namespace velorim
