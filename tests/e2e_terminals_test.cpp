@@ -2,8 +2,8 @@
 // velorim end to end on terminals of every kind: the keypad as tmux and
 // screen send it, a terminal left in odd modes by an earlier program,
 // windows with fewer rows than the screen, a terminal that can only print
-// (TERM=dumb), a Latin-1 terminal, and the 8-bit sets whose conversions the
-// C library loads at run time.
+// (TERM=dumb) or is only printed on (--teletype), a Latin-1 terminal, and
+// the 8-bit sets whose conversions the C library loads at run time.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/wait.h>
@@ -231,12 +231,24 @@ TEST(WindowOf24Rows, ShowsWhatTheScreenOf25RowsShows) {
     expect_clean_line_for_the_prompt(small);
 }
 
-// TERM=dumb on a terminal: the banner and the prompt are printed before any
-// key, the keys are echoed, an erase is BS SP BS, and nothing else than
-// text, BS, LF and FF is ever written.
-TEST(DumbTerminal, PrintsThePromptWhileItWaitsAndEchoesTheKeys) {
+// A teletype on a terminal, asked by TERM=dumb or by the option on a terminal
+// that could draw: the banner and the prompt are printed before any key, the
+// keys are echoed, an erase is BS SP BS, and nothing else than text, BS, LF
+// and FF is ever written.
+struct TeletypeAsked {
+    const char* name;
+    const char* term;
+    std::vector<std::string> arguments;
+};
+
+void PrintTo(const TeletypeAsked& asked, std::ostream* out) { *out << asked.name; }
+
+class Teletype : public ::testing::TestWithParam<TeletypeAsked> {};
+
+TEST_P(Teletype, PrintsThePromptWhileItWaitsAndEchoesTheKeys) {
     PtyOptions options;
-    options.environment = {"TERM=dumb"};
+    options.environment = {std::string("TERM=") + GetParam().term};
+    options.arguments = GetParam().arguments;
     VelorimRun run(options);
     // The terminal's output processing (ONLCR) puts a CR before each LF.
     std::string out;
@@ -259,9 +271,15 @@ TEST(DumbTerminal, PrintsThePromptWhileItWaitsAndEchoesTheKeys) {
     ASSERT_TRUE(end && end->exited);
     EXPECT_EQ(end->status, 0);
     ends_with("");
-    EXPECT_EQ(out.find('\x1b'), std::string::npos) << "no control sequence on a dumb terminal";
+    EXPECT_EQ(out.find('\x1b'), std::string::npos) << "no control sequence on a teletype";
     EXPECT_NE(out.find("ann\u00E9e? 19\b \b999\nmois? 12\njour? 25\nsamedi\n"), std::string::npos);
 }
+
+INSTANTIATE_TEST_SUITE_P(Asked, Teletype,
+                         ::testing::Values(TeletypeAsked{"term_dumb", "dumb", {}},
+                                           TeletypeAsked{"long_option", "xterm-256color", {"--teletype"}},
+                                           TeletypeAsked{"short_option", "xterm-256color", {"-t"}}),
+                         CaseName{});
 
 // A French Latin-1 locale, built into a directory of the test's own (no
 // locale needs installing on the system).

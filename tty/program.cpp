@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
 // run_on_console for POSIX. Standard input a terminal: keys are read from it
 // in raw mode; otherwise keys come from its bytes as plain text. Standard
-// output a terminal (and TERM not "dumb"): the screen is drawn on it;
-// otherwise the screens are written as plain text without any control
-// sequence (printed as on a teletype on a TERM=dumb terminal).
+// output a terminal (and TERM not "dumb", and no teletype asked): the screen
+// is drawn on it; otherwise the screens are written as plain text without
+// any control sequence (printed as on a teletype on such a terminal).
 #include "console/program.hpp"
 
 #include <unistd.h>
@@ -26,7 +26,7 @@ constexpr int OUTPUT_FD = STDOUT_FILENO;
 struct Surroundings {
     bool keyboard = false;  // standard input is a terminal
     bool screen = false;    // standard output is a terminal that can be drawn on
-    bool teletype = false;  // standard output is a terminal that can only print (TERM=dumb)
+    bool teletype = false;  // standard output is a terminal that is only printed on
 };
 
 std::string_view term_name() {
@@ -34,8 +34,8 @@ std::string_view term_name() {
     return term != nullptr ? term : "";
 }
 
-Surroundings look_around() {
-    const bool dumb = term_name() == "dumb";
+Surroundings look_around(const ConsoleOptions& options) {
+    const bool dumb = term_name() == "dumb" || options.teletype;
     const bool output_tty = ::isatty(OUTPUT_FD) == 1;
     return Surroundings{::isatty(INPUT_FD) == 1, output_tty && !dumb, output_tty && dumb};
 }
@@ -46,8 +46,8 @@ TerminalCapabilities capabilities_from_environment() {
 }
 
 // Read and written in charset, the locale's.
-int run_session(const ProgramBody& body, const Charset& charset) {
-    const Surroundings around = look_around();
+int run_session(const ProgramBody& body, const ConsoleOptions& options, const Charset& charset) {
+    const Surroundings around = look_around(options);
     if (!around.keyboard && !around.screen) {
         PlainSession session(INPUT_FD, OUTPUT_FD, charset, around.teletype);
         return run_in_session(session, body);
@@ -60,8 +60,8 @@ int run_session(const ProgramBody& body, const Charset& charset) {
 
 }  // namespace
 
-int run_on_console(const ProgramBody& body) {
-    return status_or_fault([&body] { return run_session(body, locale_charset()); });
+int run_on_console(const ProgramBody& body, const ConsoleOptions& options) {
+    return status_or_fault([&] { return run_session(body, options, locale_charset()); });
 }
 
 }  // namespace velorim
