@@ -43,6 +43,29 @@ TEST(Keypad, EnterEndsTheEntryAndTheOtherKeysGiveTheirCharacters) {
     EXPECT_EQ(trimmed(run.session.row(1)), "ann\u00E9e? 1999");
 }
 
+// alacritty sends a line feed for keypad Enter, in both keypad modes: there
+// a line feed ends the entry. Elsewhere it is Ctrl+Enter, a character (◙).
+TEST(Keypad, ALineFeedIsEnterOnAlacritty) {
+    PtyOptions options;
+    options.environment = {"TERM=alacritty"};
+    VelorimRun run(options);
+    ASSERT_TRUE(run.at_year_prompt());
+    run.session.type("1999\n12\n25\n");
+    ASSERT_TRUE(run.session.wait_for_row(4, "samedi")) << run.session.row(1);
+    EXPECT_TRUE(run.shows({"ann\u00E9e? 1999", "mois? 12", "jour? 25", "samedi"}));
+    run.session.type("2\n");
+    const auto end = run.session.wait_for_end();
+    ASSERT_TRUE(end && end->exited);
+    EXPECT_EQ(end->status, 0);
+}
+
+TEST(Keypad, ALineFeedIsACharacterElsewhere) {
+    VelorimRun run;
+    ASSERT_TRUE(run.at_year_prompt());
+    run.session.type("1999\n");
+    EXPECT_TRUE(run.session.wait_for_row(1, "ann\u00E9e? 1999\u25D9")) << run.session.row(1);
+}
+
 struct LeftModes {
     const char* name;
     std::string bytes;  // what an earlier program left the terminal with
@@ -399,6 +422,8 @@ INSTANTIATE_TEST_SUITE_P(Velorim, MissingLocales,
                                                          "e?",
                                                          "ann\u00E9e?"},
                                            MissingLocale{"de_DE", "ann?e?", "ann?e?"},
+                                           MissingLocale{"fr_FR.US-ASCII", "ann?e?", "ann?e?"},
+                                           MissingLocale{"en_US.ANSI_X3.4-1968", "ann?e?", "ann?e?"},
                                            MissingLocale{"de_DE.NO-SUCH-SET", "ann?e?", "ann?e?"}),
                          [](const auto& test) {
                              std::string name = test.param.name;
@@ -413,6 +438,7 @@ INSTANTIATE_TEST_SUITE_P(Velorim, MissingLocales,
 struct EightBitLocale {
     const char* source;   // localedef -i
     const char* charmap;  // localedef -f
+    const char* codeset;  // as the locale's name spells it
     const char* year_prompt;
     const char* typed;
 };
@@ -421,7 +447,7 @@ class EightBitLocales : public ::testing::TestWithParam<EightBitLocale> {
 protected:
     void SetUp() override {
         std::filesystem::create_directories(directory_);
-        name_ = std::string(GetParam().source) + "." + GetParam().charmap;
+        name_ = std::string(GetParam().source) + "." + GetParam().codeset;
         const std::string command = std::string("localedef -i ") + GetParam().source + " -f " +
                                     GetParam().charmap + " " + (directory_ / name_).string() + " 2>&1";
         if (std::system(command.c_str()) != 0)
@@ -457,19 +483,22 @@ TEST_P(EightBitLocales, PromptsAndEchoesInTheLocalesSet) {
 }
 
 // é is at E9h in Latin-1; CP850 has it at 82h, a byte never written, and
-// KOI8-R has none: both show "?". Typed: ê in Latin-1, ╝ in CP850 (BCh in
-// both sets), ═ in KOI8-R (A0h there, CDh in code page 437).
+// KOI8-R and ASCII have none: these show "?". Typed: ê in Latin-1, ╝ in CP850
+// (BCh in both sets), ═ in KOI8-R (A0h there, CDh in code page 437), a
+// letter in ASCII.
 INSTANTIATE_TEST_SUITE_P(Sets, EightBitLocales,
-                         ::testing::Values(EightBitLocale{"fr_FR", "ISO-8859-1",
+                         ::testing::Values(EightBitLocale{"fr_FR", "ISO-8859-1", "ISO-8859-1",
                                                           "ann\xE9"
                                                           "e?",
                                                           "\xEA"},
-                                           EightBitLocale{"fr_FR", "IBM850", "ann?e?", "\xBC"},
-                                           EightBitLocale{"ru_RU", "KOI8-R", "ann?e?", "\xA0"}),
+                                           EightBitLocale{"fr_FR", "IBM850", "IBM850", "ann?e?", "\xBC"},
+                                           EightBitLocale{"ru_RU", "KOI8-R", "KOI8-R", "ann?e?", "\xA0"},
+                                           EightBitLocale{"fr_FR", "ANSI_X3.4-1968", "US-ASCII", "ann?e?",
+                                                          "A"}),
                          [](const auto& test) {
-                             std::string name = test.param.charmap;
+                             std::string name = test.param.codeset;
                              for (char& c : name)
-                                 if (c == '-') c = '_';
+                                 if (c == '-' || c == '.') c = '_';
                              return name;
                          });
 
