@@ -22,6 +22,7 @@ var Module = (function () {
   const keyboard = document.getElementById('keyboard');
   const note = document.getElementById('note');
   const log = document.getElementById('log');
+  const closeup = document.getElementById('closeup');
   const SHIFT = 1, CTRL = 2, ALT = 4, ALT_GRAPH = 8, TAP = 16;
   // Held by the keyboard input so that Backspace on a phone has something
   // to delete, and so gives an event.
@@ -172,27 +173,38 @@ var Module = (function () {
   // The whole screen inside the window: the font size that makes 80 cells
   // fill its width or 25 rows its height, whichever is less, with room for
   // the note. The visual viewport's size times its scale is the window's
-  // size in the page's pixels, so a pinch zoom does not refit; the browser's
-  // zoom and a resize do. An on-screen keyboard takes height only: the fit
-  // stays, and the cursor's row is scrolled into view instead.
-  let fitted = { width: 0, height: 0 };
+  // size in the page's pixels, so a pinch zoom does not refit; a resize
+  // does. The browser's zoom enlarges: the fit is to the window as it was
+  // at the zoom the page was opened at (the device pixel ratio then), and
+  // the page scrolls to what the window no longer holds. An on-screen
+  // keyboard takes height only: the fit stays, and the cursor's row is
+  // scrolled into view instead.
+  const opening_ratio = window.devicePixelRatio || 1;
+  let fitted = { width: 0, height: 0, ratio: opening_ratio };
+  let larger_than_window = false;  // zoomed in since the page was opened
+  let wider_than_window = false;
+  let cell_em = 0;  // a cell's width in em, as the probe measured it
   function windowSize() {
     const viewport = window.visualViewport;
-    if (!viewport) return { width: document.documentElement.clientWidth, height: window.innerHeight };
-    return { width: viewport.width * viewport.scale, height: viewport.height * viewport.scale };
+    const ratio = window.devicePixelRatio || 1;
+    if (!viewport) return { width: document.documentElement.clientWidth, height: window.innerHeight, ratio: ratio };
+    return { width: viewport.width * viewport.scale, height: viewport.height * viewport.scale, ratio: ratio };
   }
   function keyboardOpen(size) {
     return touch_first && document.activeElement === keyboard && size.width === fitted.width &&
-      size.height < fitted.height;
+      size.ratio === fitted.ratio && size.height < fitted.height;
   }
+  // Below this size a phone in portrait also shows the close-up.
+  const READABLE_PX = 14;
   function fit() {
     const size = windowSize();
     if (keyboardOpen(size)) {
-      showCursorRow();
+      showCursor();
       return;
     }
     fitted = size;
-    const room = { width: size.width, height: size.height - note.getBoundingClientRect().height - 2 };
+    const zoom = size.ratio / opening_ratio;
+    const room = { width: size.width * zoom, height: size.height * zoom - note.getBoundingClientRect().height - 2 };
     // The cells' size measured on a probe of one row at 100 px, outside the
     // screen, so that the screen is laid out once, at its size. A hinted
     // font's cells grow in whole pixels, not in proportion: the screen is
@@ -204,23 +216,101 @@ var Module = (function () {
     const width = probe.getBoundingClientRect().width;
     probe.remove();
     if (!(width > 0)) return;
+    cell_em = width / (100 * COLUMNS);
     // 25 rows of 1.2 em (the style's line height) across 80 cells.
     let font = 100 * Math.min(room.width / width, room.height / (ROWS * 1.2 * 100));
     for (let attempt = 0; attempt < 3; ++attempt) {
       display.style.fontSize = font.toFixed(3) + 'px';
       const box = display.getBoundingClientRect();
       const scale = Math.min(room.width / box.width, room.height / box.height);
-      if (scale >= 0.999) return;
+      if (scale >= 0.999) break;
       font *= scale * 0.999;
     }
+    larger_than_window = zoom > 1.001;
+    const close_up = touch_first && size.height > size.width && font < READABLE_PX;
+    document.documentElement.dataset.closeUp = close_up ? 'true' : 'false';
+    if (close_up) showCloseUp();
   }
-  function showCursorRow() {
+  // The rows of the close-up: the cursor's and those above it, up to a
+  // dozen, each trimmed, the blank ones left out.
+  const CLOSE_UP_ROWS = 12;
+  let close_up_text = '';
+  function showCloseUp() {
+    if (document.documentElement.dataset.closeUp !== 'true') return;
+    const last = Number(screen.dataset.cursorRow || 1);
+    const lines = [];
+    for (let r = Math.max(1, last - CLOSE_UP_ROWS + 1); r <= last; ++r) {
+      const text = rows[r - 1].textContent.trim();
+      if (text !== '') lines.push({ text: text, here: r === last });
+    }
+    const typing = screen.dataset.cursorVisible === 'true';
+    const joined = (typing ? '_' : '') +
+      lines.map(function (line) { return (line.here ? '>' : ' ') + line.text; }).join('\n');
+    if (joined === close_up_text) return;
+    close_up_text = joined;
+    const fragment = document.createDocumentFragment();
+    for (const line of lines) {
+      const item = document.createElement('div');
+      item.textContent = line.text;
+      if (/^([^\p{L}\p{N}\s])\1*$/u.test(line.text)) item.className = 'rule';
+      else if (line.here) item.className = typing ? 'here typing' : 'here';
+      fragment.appendChild(item);
+    }
+    closeup.replaceChildren(fragment);
+  }
+  // The cursor's cell (the close-up's last line on a phone) scrolled into
+  // view when the window does not hold it: above an on-screen keyboard, or
+  // when the zoom has made the screen larger than the window.
+  function showCursor() {
     const viewport = window.visualViewport;
+    const top = viewport ? viewport.offsetTop : 0;
+    const left = viewport ? viewport.offsetLeft : 0;
+    const bottom = top + (viewport ? viewport.height : window.innerHeight);
+    const right = left + (viewport ? viewport.width : window.innerWidth);
+    let box;
+    if (document.documentElement.dataset.closeUp === 'true' && closeup.lastElementChild) {
+      box = closeup.lastElementChild.getBoundingClientRect();
+    } else {
+      const row = rows[Number(screen.dataset.cursorRow || 1) - 1].getBoundingClientRect();
+      const cell = row.width / COLUMNS;
+      const x = row.left + (Number(screen.dataset.cursorColumn || 1) - 1) * cell;
+      box = { top: row.top, bottom: row.bottom, left: x, right: x + cell };
+    }
+    const down = box.bottom > bottom ? box.bottom - bottom : box.top < top ? box.top - top : 0;
+    const across = box.right > right ? box.right - right + 16 : box.left < left ? box.left - left - 16 : 0;
+    if (down !== 0 || across !== 0) window.scrollBy(across, down);
+  }
+  // Under a user's letter and word spacing the cells are no longer a grid
+  // (a blank is wider than a letter): the cursor goes where its column's
+  // glyph is drawn.
+  let spaced = false;
+  function placeCursor() {
     const row = rows[Number(screen.dataset.cursorRow || 1) - 1];
-    const box = row.getBoundingClientRect();
-    const bottom = viewport ? viewport.offsetTop + viewport.height : window.innerHeight;
-    if (box.bottom > bottom || box.top < (viewport ? viewport.offsetTop : 0))
-      row.scrollIntoView({ block: 'nearest' });
+    const column = Number(screen.dataset.cursorColumn || 1);
+    if (!row.firstChild || row.firstChild.length < column) return;
+    const range = document.createRange();
+    range.setStart(row.firstChild, column - 1);
+    range.setEnd(row.firstChild, column);
+    cursor.style.left = (range.getBoundingClientRect().left - row.getBoundingClientRect().left).toFixed(2) + 'px';
+  }
+  function followCursor() {
+    if (spaced) placeCursor();
+    showCloseUp();
+    if (keyboardOpen(windowSize()) || larger_than_window || wider_than_window) showCursor();
+  }
+  // A cell's width and a row's height, for the cursor, from the screen's
+  // box as laid out: they follow the fit and a user's text spacing (wider
+  // letters, higher lines) without a layout read of their own.
+  if (window.ResizeObserver) {
+    new ResizeObserver(function (entries) {
+      const box = entries[entries.length - 1].contentRect;
+      display.style.setProperty('--cell', (box.width / COLUMNS).toFixed(3) + 'px');
+      display.style.setProperty('--row', (box.height / ROWS).toFixed(3) + 'px');
+      wider_than_window = box.width > document.documentElement.clientWidth + 1;
+      const font = parseFloat(getComputedStyle(display).fontSize);
+      spaced = cell_em > 0 && Math.abs(box.width / COLUMNS / font - cell_em) > 0.01;
+      if (spaced) placeCursor();
+    }).observe(screen);
   }
   // The style's size fits DejaVu Sans Mono; the measure fits whatever font
   // the browser took. It waits, with the keyboard's focus, until the first
@@ -275,9 +365,9 @@ var Module = (function () {
       screen.dataset.cursorRow = String(row);
       screen.dataset.cursorColumn = String(column);
       screen.dataset.cursorVisible = visible ? 'true' : 'false';
-      cursor.style.left = (column - 1) + 'ch';
-      cursor.style.top = 'calc(' + row + ' * 1.2em - 0.2em)';
-      if (keyboardOpen(windowSize())) requestAnimationFrame(showCursorRow);
+      cursor.style.left = 'calc(' + (column - 1) + ' * var(--cell, 1ch))';
+      cursor.style.top = 'calc(' + row + ' * var(--row, 1.2em) - 0.2em)';
+      requestAnimationFrame(followCursor);
     },
     // The lines written since the last wait, each ended by a line feed:
     // appended to the log, which a screen reader reads as they come.
