@@ -203,8 +203,11 @@ var Module = (function () {
       return;
     }
     fitted = size;
+    // Zoomed in, the window is the one before the zoom, scroll bars and all.
     const zoom = size.ratio / opening_ratio;
-    const room = { width: size.width * zoom, height: size.height * zoom - note.getBoundingClientRect().height - 2 };
+    const across = zoom > 1.001 ? Math.max(size.width, window.innerWidth) : size.width;
+    const down = zoom > 1.001 ? Math.max(size.height, window.innerHeight) : size.height;
+    const room = { width: across * zoom, height: down * zoom - note.getBoundingClientRect().height - 2 };
     // The cells' size measured on a probe of one row at 100 px, outside the
     // screen, so that the screen is laid out once, at its size. A hinted
     // font's cells grow in whole pixels, not in proportion: the screen is

@@ -66,6 +66,32 @@ function cells_box(tab, row, first, last) {
   }, [row, first, last]);
 }
 
+// Where the screen's rows are, and whether the page can scroll to each of
+// them: the first cell of row 1 and the last of row 25 brought into the
+// window by scrolling, nothing left of the page's left edge; and whether
+// the whole screen is in the window as it stands.
+function reach(tab) {
+  return tab.evaluate(() => {
+    const rows = [...document.getElementById('screen').children];
+    const root = document.documentElement;
+    const inside = (box) => box.left >= -0.5 && box.top >= -0.5 && box.right <= root.clientWidth + 0.5 &&
+      box.bottom <= root.clientHeight + 0.5;
+    const first = rows[0].getBoundingClientRect();
+    const cell = first.width / 80;
+    window.scrollTo(0, 0);
+    const fits = inside(document.getElementById('screen').getBoundingClientRect());
+    const top_left = rows[0].getBoundingClientRect();
+    const start = inside({ left: top_left.left, top: top_left.top, right: top_left.left + cell, bottom: top_left.bottom });
+    window.scrollTo(root.scrollWidth, root.scrollHeight);
+    const bottom_right = rows[24].getBoundingClientRect();
+    const end = inside({ left: bottom_right.right - cell, top: bottom_right.top, right: bottom_right.right,
+      bottom: bottom_right.bottom });
+    window.scrollTo(0, 0);
+    return { fits, start, end, left: rows[0].getBoundingClientRect().left, height: first.height,
+      ratio: window.devicePixelRatio };
+  });
+}
+
 export function engine_suite(start, { html_name, served, cases }) {
   // Chromium types the cases in run-tests.mjs already, from disk too.
   const typed_elsewhere = start.name === 'chromium';
@@ -163,6 +189,92 @@ export function engine_suite(start, { html_name, served, cases }) {
           document.getElementById('display').style.fontSize]))}`);
       });
     }
+    await tab.close();
+  });
+
+  // The browser's zoom on a window of 1366 × 768, from 100 % to 400 % and back.
+  test('the browser\'s zoom enlarges the screen to 400 %, every row reachable; at 100 % it fits', {
+    skip: start.name === 'webkit' ? 'WebKitWebDriver can neither zoom nor set the device pixel ratio' : false,
+  }, async () => {
+    const tab = await opened({ width: 1366, height: 768 });
+    await dispatch(tab, keys_of('x1999'));
+    await settle(tab, { keys_read: 5 });
+    const seen = [];
+    for (const factor of [1, 2, 4, 2, 1]) {
+      await tab.zoom(factor);
+      await tab.wait((f) => window.devicePixelRatio === f && window.innerWidth === Math.round(1366 / f), factor, 5000);
+      await tab.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(() => resolve()))));
+      const at = await reach(tab);
+      seen.push(at.height * at.ratio);
+      assert.ok(at.start && at.end, `${factor * 100} %: row 1's first cell and row 25's last reachable ${JSON.stringify(at)}`);
+      assert.ok(at.left >= -0.5, `${factor * 100} %: nothing left of the page`);
+      if (factor === 1) assert.ok(at.fits, `the fit holds at 100 % ${JSON.stringify(at)}`);
+    }
+    const [at100, at200, at400, back200, back100] = seen;
+    assert.ok(at200 > 1.9 * at100 && at400 > 1.9 * at200, `a row's height in device pixels: ${seen}`);
+    assert.ok(Math.abs(back200 - at200) < 1 && Math.abs(back100 - at100) < 1, `back to where it was: ${seen}`);
+    // Typing at 400 % scrolls the cursor into view.
+    await tab.zoom(4);
+    await tab.wait(() => window.devicePixelRatio === 4, null, 5000);
+    await dispatch(tab, keys_of('\r12\r25\r'));
+    await settle(tab, { keys_read: 11 });
+    await tab.wait(() => {
+      const box = document.getElementById('cursor').getBoundingClientRect();
+      return box.width > 0 && box.top >= 0 && box.bottom <= window.innerHeight && box.right <= window.innerWidth;
+    }, null, 5000);
+    await tab.close();
+  });
+
+  // WCAG's text spacing, as a user's style sheet sets it over the page's.
+  test('under a user\'s text spacing no row is clipped and every row and column can be scrolled to', async () => {
+    const tab = await opened({ width: 1366, height: 768 });
+    await dispatch(tab, keys_of('x1999\r12\r25\r'));
+    await settle(tab, { keys_read: 11 });
+    await tab.evaluate(() => {
+      const style = document.createElement('style');
+      style.textContent = '* { line-height: 1.5 !important; letter-spacing: 0.12em !important; ' +
+        'word-spacing: 0.16em !important; } p { margin-bottom: 2em !important; }';
+      document.head.appendChild(style);
+    });
+    await tab.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))));
+    const seen = await tab.evaluate(() => {
+      const rows = [...document.getElementById('screen').children];
+      const root = document.documentElement;
+      const font = parseFloat(getComputedStyle(rows[0]).fontSize);
+      // A row's box against the glyphs in it (the text's own boxes).
+      const clipped = rows.flatMap((row, index) => {
+        const box = row.getBoundingClientRect();
+        const range = document.createRange();
+        range.selectNodeContents(row);
+        const text = [...range.getClientRects()];
+        const high = Math.max(...text.map((r) => r.height));
+        return box.height + 0.5 < Math.max(high, 1.5 * font) || row.scrollHeight > row.clientHeight + 1 ? [index + 1] : [];
+      });
+      // The leftmost column and the rightmost, row 1 and row 25, by scrolling.
+      const cell = (row, column) => {
+        const range = document.createRange();
+        range.setStart(rows[row - 1].firstChild, column - 1);
+        range.setEnd(rows[row - 1].firstChild, column);
+        return range.getBoundingClientRect();
+      };
+      const inside = (box) => box.left >= -0.5 && box.top >= -0.5 && box.right <= root.clientWidth + 0.5 &&
+        box.bottom <= root.clientHeight + 0.5;
+      window.scrollTo(0, 0);
+      const first = inside(cell(1, 1));
+      window.scrollTo(root.scrollWidth, root.scrollHeight);
+      const last = inside(cell(25, 80));
+      window.scrollTo(0, 0);
+      // The cursor after "OUI (1) , NON (2) ? ", on its row.
+      const cursor = document.getElementById('cursor').getBoundingClientRect();
+      const at = cell(10, 21);
+      const row = rows[9].getBoundingClientRect();
+      return { clipped, first, last, wide: rows[0].getBoundingClientRect().width, window: root.clientWidth,
+        cursor: Math.abs(cursor.left - at.left) < at.width / 2 && cursor.top >= at.bottom - 2 && cursor.bottom <= row.bottom + 0.5 };
+    });
+    assert.deepEqual(seen.clipped, [], 'rows shorter than their glyphs');
+    assert.ok(seen.first, `the first column of row 1 reachable (${seen.wide} px of rows in ${seen.window})`);
+    assert.ok(seen.last, 'the last column of row 25 reachable');
+    assert.ok(seen.cursor, 'the cursor in its cell');
     await tab.close();
   });
 
