@@ -321,9 +321,22 @@ var Module = (function () {
   // asked for the same reason).
   window.addEventListener('resize', fit);
   if (window.visualViewport) window.visualViewport.addEventListener('resize', fit);
+  // The program's script (Emscripten's, with the WebAssembly inside) waits
+  // in a template, so that neither its parsing nor its compiling holds back
+  // the first screen's paint; it runs once that frame has been drawn.
+  function startProgram() {
+    const inert = document.getElementById('program');
+    const source = inert && inert.content.querySelector('script');
+    if (!source) return;
+    const script = document.createElement('script');
+    script.textContent = source.textContent;
+    inert.remove();
+    document.body.appendChild(script);
+  }
   function afterFirstFrame() {
     fit();
     keyboard.focus({ preventScroll: true });
+    startProgram();
   }
   requestAnimationFrame(function () { setTimeout(afterFirstFrame, 0); });
 

@@ -2,8 +2,9 @@
 // Figures of the browser edition, in one run of headless Chromium, each
 // beside a peer measured the same way in the same run:
 //   - the size of velorim.html, plain and gzip;
-//   - navigation to the drawn banner, beside a static page of the same size
-//     (the page itself, its scripts inert);
+//   - navigation to the drawn banner and to its paint (the first contentful
+//     paint: the banner is the page's first text), beside a static page of
+//     the same size (the page itself, its scripts inert);
 //   - a key event to its repaint (the echo of a digit at the year prompt),
 //     beside a minimal page whose key handler writes the character itself;
 //     and whether the repaint came by the next animation frame;
@@ -57,8 +58,10 @@ async function measure(browser, url, { velorim }) {
   await context.addInitScript(PROBE);
   const page = await context.newPage();
   await page.goto(url);
-  await page.waitForFunction(() => window.__probe.frame !== null);
-  const start = await page.evaluate(() => ({ banner: window.__probe.banner, frame: window.__probe.frame }));
+  await page.waitForFunction(() => window.__probe.frame !== null &&
+    performance.getEntriesByName('first-contentful-paint').length > 0);
+  const start = await page.evaluate(() => ({ banner: window.__probe.banner, frame: window.__probe.frame,
+    paint: performance.getEntriesByName('first-contentful-paint')[0].startTime }));
   if (velorim) await settle(page);
   const cdp = await context.newCDPSession(page);
   if (velorim) {
@@ -78,6 +81,7 @@ async function measure(browser, url, { velorim }) {
   return {
     banner: start.banner,
     drawn: start.frame,
+    painted: start.paint,
     key: keys.map((k) => k.changed - k.at),
     in_next_frame: keys.every((k) => k.changed <= k.frame),
   };
@@ -149,6 +153,7 @@ console.log(`medians of ${rounds} rounds, ms from the navigation's start   velor
 const line = (name, a, b) => console.log(`${name.padEnd(52)}${a.toFixed(1).padStart(8)}${b.toFixed(1).padStart(14)}${(a / b).toFixed(2).padStart(8)}`);
 line('banner in the DOM', figure(v, 'banner'), figure(p, 'banner'));
 line('banner drawn (the animation frame after it)', figure(v, 'drawn'), figure(p, 'drawn'));
+line('banner painted (the first contentful paint)', figure(v, 'painted'), figure(p, 'painted'));
 line('key event to the changed screen', key_figure(v), key_figure(p));
 console.log(`every key repainted by the next animation frame: velorim ${v.every((r) => r.in_next_frame)}, peer ${p.every((r) => r.in_next_frame)}`);
 const [small, large] = pastes;
