@@ -194,8 +194,11 @@ var Module = (function () {
     return touch_first && document.activeElement === keyboard && size.width === fitted.width &&
       size.ratio === fitted.ratio && size.height < fitted.height;
   }
-  // Below this size a phone in portrait also shows the close-up.
-  const READABLE_PX = 14;
+  // A phone in portrait too narrow for 80 cells of 14 px shows the close-up
+  // (page.css has the same query, so that it is laid out from the start).
+  const close_up_media = window.matchMedia &&
+    window.matchMedia('(pointer: coarse) and (orientation: portrait) and (max-width: 673.98px)');
+  function closeUpShown() { return !!close_up_media && close_up_media.matches; }
   function fit() {
     const size = windowSize();
     if (keyboardOpen(size)) {
@@ -230,16 +233,14 @@ var Module = (function () {
       font *= scale * 0.999;
     }
     larger_than_window = zoom > 1.001;
-    const close_up = touch_first && size.height > size.width && font < READABLE_PX;
-    document.documentElement.dataset.closeUp = close_up ? 'true' : 'false';
-    if (close_up) showCloseUp();
+    showCloseUp();
   }
   // The rows of the close-up: the cursor's and those above it, up to a
   // dozen, each trimmed, the blank ones left out.
   const CLOSE_UP_ROWS = 12;
   let close_up_text = '';
   function showCloseUp() {
-    if (document.documentElement.dataset.closeUp !== 'true') return;
+    if (!closeUpShown()) return;
     const last = Number(screen.dataset.cursorRow || 1);
     const lines = [];
     for (let r = Math.max(1, last - CLOSE_UP_ROWS + 1); r <= last; ++r) {
@@ -271,7 +272,7 @@ var Module = (function () {
     const bottom = top + (viewport ? viewport.height : window.innerHeight);
     const right = left + (viewport ? viewport.width : window.innerWidth);
     let box;
-    if (document.documentElement.dataset.closeUp === 'true' && closeup.lastElementChild) {
+    if (closeUpShown() && closeup.lastElementChild) {
       box = closeup.lastElementChild.getBoundingClientRect();
     } else {
       const row = rows[Number(screen.dataset.cursorRow || 1) - 1].getBoundingClientRect();
@@ -302,8 +303,8 @@ var Module = (function () {
     if (keyboardOpen(windowSize()) || larger_than_window || wider_than_window) showCursor();
   }
   // A cell's width and a row's height, for the cursor, from the screen's
-  // box as laid out: they follow the fit and a user's text spacing (wider
-  // letters, higher lines) without a layout read of their own.
+  // box as the observer reports it after each layout that changed it: they
+  // follow the fit and a user's text spacing (wider letters, higher lines).
   if (window.ResizeObserver) {
     new ResizeObserver(function (entries) {
       const box = entries[entries.length - 1].contentRect;
@@ -333,6 +334,7 @@ var Module = (function () {
     inert.remove();
     document.body.appendChild(script);
   }
+  showCloseUp();  // of the first screen, in the page already
   function afterFirstFrame() {
     fit();
     keyboard.focus({ preventScroll: true });
