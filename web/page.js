@@ -243,11 +243,15 @@ var Module = (function () {
     if (!closeUpShown()) return;
     const last = Number(screen.dataset.cursorRow || 1);
     const lines = [];
-    for (let r = Math.max(1, last - CLOSE_UP_ROWS + 1); r <= last; ++r) {
-      const text = rows[r - 1].textContent.trim();
-      if (text !== '') lines.push({ text: text, here: r === last });
-    }
     const typing = screen.dataset.cursorVisible === 'true';
+    const column = Number(screen.dataset.cursorColumn || 1);
+    for (let r = Math.max(1, last - CLOSE_UP_ROWS + 1); r <= last; ++r) {
+      let text = rows[r - 1].textContent.trimEnd();
+      // The cursor's row up to the cursor, which follows it.
+      if (r === last && typing) text = text.padEnd(column - 1).slice(0, Math.max(text.length, column - 1));
+      text = text.trimStart();
+      if (text !== '' || (r === last && typing)) lines.push({ text: text, here: r === last });
+    }
     const joined = (typing ? '_' : '') +
       lines.map(function (line) { return (line.here ? '>' : ' ') + line.text; }).join('\n');
     if (joined === close_up_text) return;

@@ -345,7 +345,7 @@ for (const [width, height] of [[390, 844], [320, 568]]) {
     const frames = () => page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(() => resolve()))));
     const readable = async (text) => frames().then(() => page.evaluate((wanted) => {
       const root = document.documentElement;
-      const line = [...document.querySelectorAll('#closeup > *')].find((l) => l.textContent === wanted);
+      const line = [...document.querySelectorAll('#closeup > *')].find((l) => l.textContent.trim() === wanted);
       if (!line) return `no line ${wanted} in ${document.getElementById('closeup').textContent}`;
       const box = line.getBoundingClientRect();
       const size = parseFloat(getComputedStyle(line).fontSize);
