@@ -58,10 +58,10 @@ int main() {
         // no key came: the run ends at its first wait
     }
     const TextScreen& screen = session.first_screen();
-    std::printf("<div id=\"screen\" data-cursor-row=\"%d\" data-cursor-column=\"%d\" "
-                "data-cursor-visible=\"%s\" data-ended=\"false\">\n",
-                screen.cursor_row(), screen.cursor_column(), screen.cursor_visible() ? "true" : "false");
-    for (int row = 1; row <= SCREEN_ROWS; ++row)
-        std::fputs(html_row(screen, row).c_str(), stdout);
+    std::printf(
+        "<div id=\"screen\" data-cursor-row=\"%d\" data-cursor-column=\"%d\" "
+        "data-cursor-visible=\"%s\" data-ended=\"false\">\n",
+        screen.cursor_row(), screen.cursor_column(), screen.cursor_visible() ? "true" : "false");
+    for (int row = 1; row <= SCREEN_ROWS; ++row) std::fputs(html_row(screen, row).c_str(), stdout);
     return 0;
 }
