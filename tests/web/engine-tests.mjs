@@ -399,11 +399,13 @@ export function engine_suite(start, { html_name, served, cases }) {
     test(`a French message ${reason}`, async () => {
       const tab = await engine.open(url(variant));
       await tab.wait(() => document.getElementById('note').textContent !== '', null, 10000);
-      const { note, rows } = await read(tab);
+      const { note, rows, cursorRow, cursorColumn } = await read(tab);
       assert.match(note, /Le programme (ne peut pas démarrer|n’a pas pu démarrer)/);
-      // The first screen is in the page itself, written there when it was built.
-      assert.match(rows[2], /VOTRE JOUR DE NAISSANCE/);
-      assert.match(rows[1], /BIENVENUE DANS VELORIM/);
+      // The first screen is in the page itself, written there when it was
+      // built, with its cursor.
+      const banner = cases.find((c) => c.name === 'banner');
+      assert.deepEqual(rows.map((row) => row.trimEnd()), Array.from({ length: ROWS }, (_, r) => banner.screen[r] ?? ''));
+      assert.deepEqual([cursorRow, cursorColumn], [banner.cursor.row, banner.cursor.column]);
       await tab.close();
     });
   }
