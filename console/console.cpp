@@ -46,10 +46,13 @@ KeyStroke Console::read_key() {
     end_program();  // no key will ever come: end as the user's choice 2 would
 }
 
+std::string error_report(ErrorCode code, std::uint32_t position) {
+    return "Error " + std::to_string(code) + " at pgm-ctr: " + std::to_string(position);
+}
+
 void Console::report_error(ErrorCode code, std::uint32_t position) {
     screen_.end_line();
-    const std::string report = "Error " + std::to_string(code) + " at pgm-ctr: " + std::to_string(position);
-    screen_.write_text(report);
+    screen_.write_text(error_report(code, position));
     // The report is a failure: the exit status says so (the error number).
     finish(code);
 }

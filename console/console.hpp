@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 
 #include "keys/key_stroke.hpp"
 #include "screen/text_screen.hpp"
@@ -47,6 +48,9 @@ inline constexpr int EXIT_OUTPUT_LOST = 74;     // EX_IOERR: the output went awa
 
 using ErrorCode = std::uint16_t;
 inline constexpr ErrorCode ERROR_OVERFLOW = 6;
+
+// The row of a run-time error report: "Error <code> at pgm-ctr: <position>".
+std::string error_report(ErrorCode code, std::uint32_t position);
 
 class Console {
 public:

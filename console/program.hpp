@@ -18,8 +18,13 @@ namespace velorim {
 
 using ProgramBody = std::function<void(Console&)>;
 
+// What the command line asks of the console.
+struct ConsoleOptions {
+    bool teletype = false;  // print as on a teletype even on a terminal that can draw
+};
+
 // Runs body on the platform's console and returns the exit status.
-int run_on_console(const ProgramBody& body);
+int run_on_console(const ProgramBody& body, const ConsoleOptions& options = {});
 
 // Runs body on a console in session, paced by a Pacer, and returns the exit
 // status: the status of the ProgramEnd that ends it (a body that returns

@@ -6,6 +6,8 @@
 // looked up in the tables, so that an unknown one is still consumed whole.
 #include "keys/key_decoder.hpp"
 
+#include <algorithm>
+
 #include "keys/key_tables.hpp"
 #include "screen/cp437.hpp"
 #include "screen/utf8.hpp"
@@ -47,6 +49,7 @@ bool in_range(std::uint8_t byte, std::uint8_t low, std::uint8_t high) { return b
 
 KeyStroke ascii_key(std::uint8_t byte, const KeyDecoderOptions& options) {
     if (byte == options.erase) return BACKSPACE_KEY;
+    if (byte == '\n' && options.line_feed_is_enter) return KEYPAD_ENTER_KEY;
     return ASCII_KEYS[byte];
 }
 
@@ -279,6 +282,11 @@ Step parse_key(std::string_view bytes, bool expired, const KeyDecoderOptions& op
 }
 
 }  // namespace
+
+bool line_feed_is_keypad_enter(std::string_view term) {
+    return std::ranges::any_of(LINE_FEED_ENTER_TERMS,
+                               [term](std::string_view name) { return term.starts_with(name); });
+}
 
 // Room for a read of a key source and a partial key before it: the buffer is
 // allocated once, at the start, whatever the length of the input.

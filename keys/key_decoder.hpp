@@ -42,7 +42,14 @@ struct KeyDecoderOptions {
     // The character set typed characters come in: UTF-8, or an 8-bit set, in
     // which each byte from 80h up is one character.
     Charset charset{};
+    // The terminal sends a line feed for keypad Enter: LF is Enter there, not
+    // Ctrl+Enter (line_feed_is_keypad_enter).
+    bool line_feed_is_enter = false;
 };
+
+// Whether the terminal that TERM names sends a line feed for keypad Enter in
+// both keypad modes (keys::LINE_FEED_ENTER_TERMS).
+bool line_feed_is_keypad_enter(std::string_view term);
 
 class KeyDecoder {
 public:

@@ -155,12 +155,22 @@ struct KeypadRow {
     KeyStroke key;
 };
 
+// Keypad Enter gives what Enter gives.
+inline constexpr KeyStroke KEYPAD_ENTER_KEY = ENTER_KEY;
+
 inline constexpr KeypadRow KEYPAD_KEYS[] = {
-    {'M', {0x0D, 0x1C}}, {'j', {'*', 0x37}}, {'k', {'+', 0x4E}}, {'l', {'+', 0x4E}}, {'m', {'-', 0x4A}},
-    {'n', {'.', 0x53}},  {'o', {'/', 0x35}}, {'p', {'0', 0x52}}, {'q', {'1', 0x4F}}, {'r', {'2', 0x50}},
-    {'s', {'3', 0x51}},  {'t', {'4', 0x4B}}, {'u', {'5', 0x4C}}, {'v', {'6', 0x4D}}, {'w', {'7', 0x47}},
-    {'x', {'8', 0x48}},  {'y', {'9', 0x49}},
+    {'M', KEYPAD_ENTER_KEY}, {'j', {'*', 0x37}}, {'k', {'+', 0x4E}}, {'l', {'+', 0x4E}}, {'m', {'-', 0x4A}},
+    {'n', {'.', 0x53}},      {'o', {'/', 0x35}}, {'p', {'0', 0x52}}, {'q', {'1', 0x4F}}, {'r', {'2', 0x50}},
+    {'s', {'3', 0x51}},      {'t', {'4', 0x4B}}, {'u', {'5', 0x4C}}, {'v', {'6', 0x4D}}, {'w', {'7', 0x47}},
+    {'x', {'8', 0x48}},      {'y', {'9', 0x49}},
 };
+
+// The terminals (TERM, or the start of it) that send a line feed for keypad
+// Enter in both keypad modes: alacritty (0.11). There Ctrl+J sends the same
+// byte; the line feed is taken for keypad Enter, not for Ctrl+Enter (which it
+// is elsewhere), so that Enter on the keypad ends an entry rather than put a
+// character in it, and Ctrl+J ends it too.
+inline constexpr std::string_view LINE_FEED_ENTER_TERMS[] = {"alacritty"};
 
 // The US layout: the characters of each key, unshifted and shifted.
 struct LayoutKey {

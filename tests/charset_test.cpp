@@ -4,9 +4,16 @@
 #include "screen/charset.hpp"
 
 #include <gtest/gtest.h>
+#include <stdlib.h>
 
+#include <cctype>
+#include <cstdlib>
 #include <optional>
+#include <ostream>
 #include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 #include "keys/key_decoder.hpp"
 #include "tty/locale_charset.hpp"
@@ -76,10 +83,84 @@ INSTANTIATE_TEST_SUITE_P(Codesets, EightBitSet,
                              return name;
                          });
 
-TEST(LocaleCharset, UnicodeAndAsciiCodesetsKeepUtf8) {
-    for (const char* codeset : {"UTF-8", "utf8", "ANSI_X3.4-1968", "", "NO-SUCH-CODESET"})
+TEST(LocaleCharset, UnicodeCodesetsKeepUtf8) {
+    for (const char* codeset : {"UTF-8", "utf8", "", "NO-SUCH-CODESET"})
         EXPECT_FALSE(charset_of_codeset(codeset).has_value()) << codeset;
 }
+
+// ASCII by any of its names is ASCII: its own glyphs, every other "?" (code
+// 0, an empty cell, a blank).
+TEST(LocaleCharset, AsciiCodesetsAreAscii) {
+    for (const char* codeset : {"ANSI_X3.4-1968", "US-ASCII", "ASCII"}) {
+        const std::optional<Charset> set = charset_of_codeset(codeset);
+        ASSERT_TRUE(set.has_value()) << codeset;
+        EXPECT_FALSE(set->utf8());
+        EXPECT_EQ(set->glyph(0), " ");
+        for (int code = 1; code < 256; ++code) {
+            const bool ascii = code >= 0x20 && code < 0x7F;
+            EXPECT_EQ(set->glyph(static_cast<std::uint8_t>(code)),
+                      ascii ? std::string(1, static_cast<char>(code)) : "?")
+                << codeset << ", code " << code;
+        }
+    }
+}
+
+// The set a locale's name gives when no locale can be loaded (LOCPATH names a
+// directory with none): é (code 82h) as it is written.
+struct NamedLocale {
+    const char* name;
+    const char* e_acute;
+};
+
+void PrintTo(const NamedLocale& value, std::ostream* out) { *out << value.name; }
+
+class LocaleNames : public ::testing::TestWithParam<NamedLocale> {
+protected:
+    void SetUp() override {
+        for (const char* variable : {"LC_ALL", "LOCPATH"}) {
+            const char* value = std::getenv(variable);
+            saved_.emplace_back(variable,
+                                value != nullptr ? std::optional<std::string>(value) : std::nullopt);
+        }
+        ::setenv("LOCPATH", "/nonexistent/velorim-no-locales", 1);
+        ::setenv("LC_ALL", GetParam().name, 1);
+    }
+    void TearDown() override {
+        for (const auto& [variable, value] : saved_) {
+            if (value) {
+                ::setenv(variable, value->c_str(), 1);
+            } else {
+                ::unsetenv(variable);
+            }
+        }
+    }
+
+private:
+    std::vector<std::pair<const char*, std::optional<std::string>>> saved_;
+};
+
+TEST_P(LocaleNames, GiveTheSetTheNameSays) {
+    const Charset set = locale_charset();
+    EXPECT_EQ(set.utf8(), std::string_view(GetParam().e_acute) == "\xC3\xA9");
+    EXPECT_EQ(set.glyph(0x82), GetParam().e_acute);
+    EXPECT_EQ(set.glyph('A'), "A");
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, LocaleNames,
+                         ::testing::Values(NamedLocale{"C", "\xC3\xA9"}, NamedLocale{"POSIX", "\xC3\xA9"},
+                                           NamedLocale{"C.UTF-8", "\xC3\xA9"},
+                                           NamedLocale{"fr_FR.utf8", "\xC3\xA9"},
+                                           NamedLocale{"fr_FR.US-ASCII", "?"},
+                                           NamedLocale{"en_US.ANSI_X3.4-1968", "?"},
+                                           NamedLocale{"C.ASCII", "?"}, NamedLocale{"de_DE.646", "?"},
+                                           NamedLocale{"fr_FR.ISO-8859-1", "\xE9"}, NamedLocale{"de_DE", "?"},
+                                           NamedLocale{"de_DE.NO-SUCH-SET@euro", "?"}),
+                         [](const auto& test) {
+                             std::string name = test.param.name;
+                             for (char& c : name)
+                                 if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+                             return name;
+                         });
 
 TEST(LocaleCharset, TheDefaultIsUtf8) {
     const Charset utf8;

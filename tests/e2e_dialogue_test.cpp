@@ -5,12 +5,13 @@
 // same cases read from a pipe must end on the same screen as plain text. A few
 // runs that only a real terminal shows come after: keys typed before the
 // program has taken the terminal, keys the terminal would otherwise act on,
-// and the one scripted session that the README shows.
+// and the scripted sessions that the README and doc/usage.md show.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <termios.h>
 
 #include <fstream>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -104,7 +105,7 @@ INSTANTIATE_TEST_SUITE_P(Files, CasesFromAPipe, ::testing::ValuesIn(read_dialogu
 
 // ---------------------------------------------------------------------------
 // One scripted session as plain text, word for word: the banner screen, a
-// form-feed line, the last screen. The README shows the same session.
+// form-feed line, the last screen. doc/usage.md shows the same session.
 
 const char* const SESSION = "printf ' 1999\\r12\\r25\\r2\\r' | ";
 
@@ -120,19 +121,46 @@ TEST(PlainText, ScriptedSessionShowsTheBannerAndTheLastScreen) {
     EXPECT_EQ(run_piped(SESSION + PROGRAM + " > /dev/null").status, 0);
 }
 
-// The README's session is the fenced block under "## A session".
-TEST(PlainText, ReadmeShowsTheScriptedSession) {
-    std::ifstream in(VELORIM_README);
-    ASSERT_TRUE(in);
-    const std::string readme((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    const std::size_t section = readme.find("\n## A session\n");
-    ASSERT_NE(section, std::string::npos);
+std::string file_text(const char* path) {
+    std::ifstream in(path);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// The first fenced text block after the heading, or nothing.
+std::string fenced_block(const std::string& text, const std::string& heading) {
+    const std::size_t section = text.find("\n" + heading + "\n");
     const std::string fence = "```text\n";
-    const std::size_t start = readme.find(fence, section);
-    ASSERT_NE(start, std::string::npos);
-    const std::size_t stop = readme.find("```", start + fence.size());
-    ASSERT_NE(stop, std::string::npos);
-    EXPECT_EQ(readme.substr(start + fence.size(), stop - start - fence.size()), session_text());
+    const std::size_t start = section == std::string::npos ? section : text.find(fence, section);
+    if (start == std::string::npos) return "";
+    const std::size_t stop = text.find("```", start + fence.size());
+    return stop == std::string::npos ? "" : text.substr(start + fence.size(), stop - start - fence.size());
+}
+
+// doc/usage.md's session is the fenced block under "## A session".
+TEST(PlainText, UsageShowsTheScriptedSession) {
+    EXPECT_EQ(fenced_block(file_text(VELORIM_USAGE), "## A session"), session_text());
+}
+
+// README's example under "## Without a terminal": its command line, with the
+// program that ./run.sh builds, prints the block that follows it.
+TEST(PlainText, ReadmeExamplePrintsWhatItShows) {
+    const std::string readme = file_text(VELORIM_README);
+    const std::string heading = "\n## Without a terminal\n";
+    const std::size_t section = readme.find(heading);
+    ASSERT_NE(section, std::string::npos);
+    const std::string program = "build/program/program/velorim";
+    const std::size_t command = readme.find("    printf ", section);
+    ASSERT_NE(command, std::string::npos);
+    std::string line = readme.substr(command + 4, readme.find('\n', command) - command - 4);
+    const std::size_t at = line.find(program);
+    ASSERT_NE(at, std::string::npos) << line;
+    line.replace(at, program.size(), PROGRAM);
+    const std::string shown = fenced_block(readme, "## Without a terminal");
+    ASSERT_FALSE(shown.empty());
+    const PipedRun run = run_piped(line);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.output, shown) << line;
+    EXPECT_NE(shown.find("samedi"), std::string::npos);
 }
 
 // ---------------------------------------------------------------------------

@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -122,6 +123,15 @@ void expect_given_back(VelorimRun& run) {
     expect_same_modes(run.session.modes(), run.session.modes_at_start());
     EXPECT_TRUE(run.session.screen().cursor_visible());
     EXPECT_TRUE(autowrap_on(run.session));
+}
+
+// The program ends by signal_number, the terminal given back.
+void expect_ended_by(VelorimRun& run, int signal_number) {
+    const std::optional<ProcessEnd> end = run.session.wait_for_end();
+    ASSERT_TRUE(end.has_value());
+    EXPECT_FALSE(end->exited);
+    EXPECT_EQ(end->signal, signal_number);
+    expect_given_back(run);
 }
 
 // The rest of the question answered (25 December 1999), then the choice 2:
@@ -441,6 +451,68 @@ TEST(StopAndContinue, KeysTypedWhileStoppedAreTheKeysTyped) {
     expect_answered_end(run, "25\r2\r");
 }
 
+// Ctrl+C or Ctrl+\ typed while the program is stopped from outside. After
+// SIGTSTP the terminal is given back, and its line discipline takes the key
+// and raises SIGINT or SIGQUIT: that is no request to end, the key is lost
+// and the program goes on once continued. SIGSTOP leaves the terminal raw:
+// the key is read as any other, its glyph in the entry. Either way a SIGINT
+// sent with kill(2) afterwards still ends the program.
+struct KeyWhileStopped {
+    const char* name;
+    int stop;
+    const char* key;
+    const char* year_row;  // once continued and "9" typed
+};
+
+void PrintTo(const KeyWhileStopped& value, std::ostream* out) { *out << value.name; }
+
+class KeysWhileStopped : public ::testing::TestWithParam<KeyWhileStopped> {};
+
+TEST_P(KeysWhileStopped, DoNotEndTheProgram) {
+    const KeyWhileStopped& c = GetParam();
+    VelorimRun run;
+    ASSERT_TRUE(mid_entry(run));
+    run.session.send_signal(c.stop);
+    ASSERT_TRUE(run.session.wait_for_stop());
+    if (c.stop != SIGSTOP) {
+        ASSERT_TRUE(run.session.wait_until([&] { return autowrap_on(run.session); }));
+    }
+    run.session.type(c.key);
+    run.session.send_signal(SIGCONT);
+    ASSERT_TRUE(run.session.wait_for_continue());
+    ASSERT_TRUE(run.session.wait_until([&] { return raw_modes(run.session.modes()); }));
+    run.session.type("9");
+    EXPECT_TRUE(run.session.wait_for_row(1, c.year_row)) << run.session.row(1);
+    ASSERT_FALSE(run.session.wait_for_end(100ms).has_value()) << "ended by the key typed while stopped";
+
+    run.session.send_signal(SIGINT);
+    expect_ended_by(run, SIGINT);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Velorim, KeysWhileStopped,
+    ::testing::Values(KeyWhileStopped{"ctrl_c_after_sigtstp", SIGTSTP, "\x03", "ann\u00E9e? 199"},
+                      KeyWhileStopped{"ctrl_backslash_after_sigtstp", SIGTSTP, "\x1c", "ann\u00E9e? 199"},
+                      KeyWhileStopped{"ctrl_c_after_sigttou", SIGTTOU, "\x03", "ann\u00E9e? 199"},
+                      KeyWhileStopped{"ctrl_c_after_sigstop", SIGSTOP, "\x03",
+                                      "ann\u00E9e? 19\u2665"
+                                      "9"}),
+    CaseName{});
+
+// A SIGINT sent with kill(2) while the program is stopped ends it once it is
+// continued, as the signal would, the terminal given back.
+TEST(StopAndContinue, AKillSentWhileStoppedEndsTheProgramOnceContinued) {
+    VelorimRun run;
+    ASSERT_TRUE(mid_entry(run));
+    run.session.send_signal(SIGTSTP);
+    ASSERT_TRUE(run.session.wait_for_stop());
+    ASSERT_TRUE(run.session.wait_until([&] { return autowrap_on(run.session); }));
+    run.session.send_signal(SIGINT);
+    run.session.send_signal(SIGCONT);
+    expect_ended_by(run, SIGINT);
+    EXPECT_EQ(run.session.row(1), "ann\u00E9e? 19") << "the last screen stays";
+}
+
 // ---------------------------------------------------------------------------
 // Resizes mid-dialogue: smaller shows what fits from the top-left, larger
 // shows the whole screen there, and back at 80 x 25 the emulated screen is
@@ -629,6 +701,104 @@ TEST(BrokenPipeFromTheTerminal, EndsTheProgramAndGivesTheModesBack) {
     said.insert(said.size() - 1, "\r");  // the terminal's own output processing, given back
     EXPECT_EQ(run.session.output(), said) << "only the reason on the terminal";
 }
+
+// ---------------------------------------------------------------------------
+// Standard descriptors closed at start (velorim >&-, <&-, 2>&-): each is held
+// on /dev/null, so that no file the program opens takes its place. A closed
+// output is reported as closed, a closed input is the end of the keys at
+// once, a closed standard error changes nothing else.
+
+constexpr const char* OUTPUT_CLOSED_LINE =
+    "velorim : \u00E9criture impossible sur la sortie standard (elle est ferm\u00E9e)\n";
+
+// What descriptor fd of a live process is open on.
+std::string descriptor_target(pid_t pid, int fd) {
+    std::error_code error;
+    const std::filesystem::path link = "/proc/" + std::to_string(pid) + "/fd/" + std::to_string(fd);
+    return std::filesystem::read_symlink(link, error).string();
+}
+
+TEST(ClosedAtStart, StandardOutputFromATerminalIsReportedAsClosed) {
+    PtyOptions options;
+    options.closed_descriptors = {STDOUT_FILENO};
+    VelorimRun run(options);
+    ASSERT_TRUE(run.session.wait_until([&] { return raw_modes(run.session.modes()); }));
+    EXPECT_EQ(descriptor_target(run.session.pid(), STDOUT_FILENO), "/dev/null");
+    run.session.type(" 1999\r12\r25\r2\r");
+    const std::optional<ProcessEnd> end = run.session.wait_for_end();
+    ASSERT_TRUE(end.has_value());
+    EXPECT_TRUE(end->exited);
+    EXPECT_EQ(end->status, EXIT_OUTPUT_LOST);
+    expect_same_modes(run.session.modes(), run.session.modes_at_start());
+    std::string said = OUTPUT_CLOSED_LINE;
+    said.insert(said.size() - 1, "\r");  // the terminal's own output processing, given back
+    EXPECT_NE(run.session.output().find(said), std::string::npos) << run.session.output();
+}
+
+TEST(ClosedAtStart, StandardInputOnATerminalEndsTheKeysAtOnce) {
+    PtyOptions options;
+    options.closed_descriptors = {STDIN_FILENO};
+    VelorimRun run(options);
+    const std::optional<ProcessEnd> end = run.session.wait_for_end(5s);
+    ASSERT_TRUE(end.has_value()) << "still waiting for keys";
+    EXPECT_TRUE(end->exited);
+    EXPECT_EQ(end->status, 0);
+    EXPECT_NE(run.session.row(21).find("CHERCHEZ VOTRE JOUR"), std::string::npos) << "the banner stays";
+    EXPECT_LT(run.session.cpu_time(), ENDING_CPU);
+    expect_given_back(run);
+}
+
+TEST(ClosedAtStart, StandardErrorOnATerminalIsHeldAndTheDialogueGoesOn) {
+    PtyOptions options;
+    options.closed_descriptors = {STDERR_FILENO};
+    VelorimRun run(options);
+    ASSERT_TRUE(mid_entry(run));
+    EXPECT_EQ(descriptor_target(run.session.pid(), STDERR_FILENO), "/dev/null");
+    expect_answered_end(run, "99\r12\r25\r2\r");
+}
+
+// The same without a terminal: keys from a pipe, the screens into one.
+struct ClosedPiped {
+    const char* name;
+    const char* redirection;  // after velorim's name
+    int status;
+    const char* errors;     // what standard error gets, where it is open
+    const char* last_line;  // of the screens written, or nothing
+};
+
+void PrintTo(const ClosedPiped& value, std::ostream* out) { *out << value.name; }
+
+class ClosedAtStartPiped : public ::testing::TestWithParam<ClosedPiped> {};
+
+TEST_P(ClosedAtStartPiped, EndAsTheClosedDescriptorSays) {
+    const ClosedPiped& c = GetParam();
+    char directory_template[] = "/tmp/velorim-closed-XXXXXX";
+    ASSERT_NE(::mkdtemp(directory_template), nullptr);
+    const std::string errors_file = std::string(directory_template) + "/errors";
+    const std::string command = "printf 'x1999\\n12\\n25\\n2\\n' | { timeout 10 " + VELORIM + " " +
+                                c.redirection + "; echo \"=$?\" >&3; } 3>&1 2> " + errors_file;
+    const PipedRun result = run_piped(command);
+    const std::string errors = contents_of(errors_file);
+    std::remove(errors_file.c_str());
+    ::rmdir(directory_template);
+    const std::size_t mark = result.output.rfind('=');
+    ASSERT_NE(mark, std::string::npos) << result.output;
+    EXPECT_EQ(result.output.substr(mark + 1), std::to_string(c.status) + "\n") << "124 is a hang";
+    EXPECT_EQ(errors, c.errors);
+    const std::string screens = result.output.substr(0, mark);
+    if (*c.last_line == '\0') {
+        EXPECT_EQ(screens, "");
+    } else {
+        EXPECT_NE(screens.find(c.last_line), std::string::npos) << screens;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Velorim, ClosedAtStartPiped,
+                         ::testing::Values(ClosedPiped{"output", ">&-", EXIT_OUTPUT_LOST, OUTPUT_CLOSED_LINE,
+                                                       ""},
+                                           ClosedPiped{"input", "<&-", 0, "", "CHERCHEZ VOTRE JOUR"},
+                                           ClosedPiped{"error", "2>&-", 0, "", "samedi"}),
+                         CaseName{});
 
 }  // namespace
 }  // namespace velorim::testing

@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: MIT
 // velorim end to end on terminals of every kind: the keypad as tmux and
 // screen send it, a terminal left in odd modes by an earlier program, a
-// terminal that can only print (TERM=dumb), a Latin-1 terminal, and the 8-bit
-// sets whose conversions the C library loads at run time.
+// terminal that can only print (TERM=dumb) or is only printed on (--teletype),
+// a Latin-1 terminal, and the 8-bit sets whose conversions the C library
+// loads at run time.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/wait.h>
@@ -39,6 +40,29 @@ TEST(Keypad, EnterEndsTheEntryAndTheOtherKeysGiveTheirCharacters) {
           {KeypadKey::digit_1, KeypadKey::digit_9, KeypadKey::digit_9, KeypadKey::digit_9, KeypadKey::enter});
     EXPECT_TRUE(run.session.wait_for_row(2, "mois?"));
     EXPECT_EQ(trimmed(run.session.row(1)), "ann\u00E9e? 1999");
+}
+
+// alacritty sends a line feed for keypad Enter, in both keypad modes: there
+// a line feed ends the entry. Elsewhere it is Ctrl+Enter, a character (◙).
+TEST(Keypad, ALineFeedIsEnterOnAlacritty) {
+    PtyOptions options;
+    options.environment = {"TERM=alacritty"};
+    VelorimRun run(options);
+    ASSERT_TRUE(run.at_year_prompt());
+    run.session.type("1999\n12\n25\n");
+    ASSERT_TRUE(run.session.wait_for_row(4, "samedi")) << run.session.row(1);
+    EXPECT_TRUE(run.shows({"ann\u00E9e? 1999", "mois? 12", "jour? 25", "samedi"}));
+    run.session.type("2\n");
+    const auto end = run.session.wait_for_end();
+    ASSERT_TRUE(end && end->exited);
+    EXPECT_EQ(end->status, 0);
+}
+
+TEST(Keypad, ALineFeedIsACharacterElsewhere) {
+    VelorimRun run;
+    ASSERT_TRUE(run.at_year_prompt());
+    run.session.type("1999\n");
+    EXPECT_TRUE(run.session.wait_for_row(1, "ann\u00E9e? 1999\u25D9")) << run.session.row(1);
 }
 
 struct LeftModes {
@@ -79,12 +103,24 @@ INSTANTIATE_TEST_SUITE_P(
                       LeftModes{"all_at_once", "\x1b[4h\x1b[5;20r\x1b[?6h\x1b)0\x0e\x1b[1;7;31m"}),
     CaseName{});
 
-// TERM=dumb on a terminal: the banner and the prompt are printed before any
-// key, the keys are echoed, an erase is BS SP BS, and nothing else than
-// text, BS, LF and FF is ever written.
-TEST(DumbTerminal, PrintsThePromptWhileItWaitsAndEchoesTheKeys) {
+// A teletype on a terminal, asked by TERM=dumb or by the option on a terminal
+// that could draw: the banner and the prompt are printed before any key, the
+// keys are echoed, an erase is BS SP BS, and nothing else than text, BS, LF
+// and FF is ever written.
+struct TeletypeAsked {
+    const char* name;
+    const char* term;
+    std::vector<std::string> arguments;
+};
+
+void PrintTo(const TeletypeAsked& asked, std::ostream* out) { *out << asked.name; }
+
+class Teletype : public ::testing::TestWithParam<TeletypeAsked> {};
+
+TEST_P(Teletype, PrintsThePromptWhileItWaitsAndEchoesTheKeys) {
     PtyOptions options;
-    options.environment = {"TERM=dumb"};
+    options.environment = {std::string("TERM=") + GetParam().term};
+    options.arguments = GetParam().arguments;
     VelorimRun run(options);
     // The terminal's output processing (ONLCR) puts a CR before each LF.
     std::string out;
@@ -107,9 +143,15 @@ TEST(DumbTerminal, PrintsThePromptWhileItWaitsAndEchoesTheKeys) {
     ASSERT_TRUE(end && end->exited);
     EXPECT_EQ(end->status, 0);
     ends_with("");
-    EXPECT_EQ(out.find('\x1b'), std::string::npos) << "no control sequence on a dumb terminal";
+    EXPECT_EQ(out.find('\x1b'), std::string::npos) << "no control sequence on a teletype";
     EXPECT_NE(out.find("ann\u00E9e? 19\b \b999\nmois? 12\njour? 25\nsamedi\n"), std::string::npos);
 }
+
+INSTANTIATE_TEST_SUITE_P(Asked, Teletype,
+                         ::testing::Values(TeletypeAsked{"term_dumb", "dumb", {}},
+                                           TeletypeAsked{"long_option", "xterm-256color", {"--teletype"}},
+                                           TeletypeAsked{"short_option", "xterm-256color", {"-t"}}),
+                         CaseName{});
 
 // A French Latin-1 locale, built into a directory of the test's own (no
 // locale needs installing on the system).
@@ -229,6 +271,8 @@ INSTANTIATE_TEST_SUITE_P(Velorim, MissingLocales,
                                                          "e?",
                                                          "ann\u00E9e?"},
                                            MissingLocale{"de_DE", "ann?e?", "ann?e?"},
+                                           MissingLocale{"fr_FR.US-ASCII", "ann?e?", "ann?e?"},
+                                           MissingLocale{"en_US.ANSI_X3.4-1968", "ann?e?", "ann?e?"},
                                            MissingLocale{"de_DE.NO-SUCH-SET", "ann?e?", "ann?e?"}),
                          [](const auto& test) {
                              std::string name = test.param.name;
@@ -243,6 +287,7 @@ INSTANTIATE_TEST_SUITE_P(Velorim, MissingLocales,
 struct EightBitLocale {
     const char* source;   // localedef -i
     const char* charmap;  // localedef -f
+    const char* codeset;  // as the locale's name spells it
     const char* year_prompt;
     const char* typed;
 };
@@ -251,7 +296,7 @@ class EightBitLocales : public ::testing::TestWithParam<EightBitLocale> {
 protected:
     void SetUp() override {
         std::filesystem::create_directories(directory_);
-        name_ = std::string(GetParam().source) + "." + GetParam().charmap;
+        name_ = std::string(GetParam().source) + "." + GetParam().codeset;
         const std::string command = std::string("localedef -i ") + GetParam().source + " -f " +
                                     GetParam().charmap + " " + (directory_ / name_).string() + " 2>&1";
         if (std::system(command.c_str()) != 0)
@@ -287,19 +332,22 @@ TEST_P(EightBitLocales, PromptsAndEchoesInTheLocalesSet) {
 }
 
 // é is at E9h in Latin-1; CP850 has it at 82h, a byte never written, and
-// KOI8-R has none: both show "?". Typed: ê in Latin-1, ╝ in CP850 (BCh in
-// both sets), ═ in KOI8-R (A0h there, CDh in code page 437).
+// KOI8-R and ASCII have none: these show "?". Typed: ê in Latin-1, ╝ in CP850
+// (BCh in both sets), ═ in KOI8-R (A0h there, CDh in code page 437), a
+// letter in ASCII.
 INSTANTIATE_TEST_SUITE_P(Sets, EightBitLocales,
-                         ::testing::Values(EightBitLocale{"fr_FR", "ISO-8859-1",
+                         ::testing::Values(EightBitLocale{"fr_FR", "ISO-8859-1", "ISO-8859-1",
                                                           "ann\xE9"
                                                           "e?",
                                                           "\xEA"},
-                                           EightBitLocale{"fr_FR", "IBM850", "ann?e?", "\xBC"},
-                                           EightBitLocale{"ru_RU", "KOI8-R", "ann?e?", "\xA0"}),
+                                           EightBitLocale{"fr_FR", "IBM850", "IBM850", "ann?e?", "\xBC"},
+                                           EightBitLocale{"ru_RU", "KOI8-R", "KOI8-R", "ann?e?", "\xA0"},
+                                           EightBitLocale{"fr_FR", "ANSI_X3.4-1968", "US-ASCII", "ann?e?",
+                                                          "A"}),
                          [](const auto& test) {
-                             std::string name = test.param.charmap;
+                             std::string name = test.param.codeset;
                              for (char& c : name)
-                                 if (c == '-') c = '_';
+                                 if (c == '-' || c == '.') c = '_';
                              return name;
                          });
 

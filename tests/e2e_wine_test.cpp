@@ -353,7 +353,8 @@ TEST(WineOwnWords, HelpOnTheConsoleIsTheWindowsUsageInItsOwnLetters) {
 TEST(WineOwnWords, HelpThroughAPipeIsUtf8) {
     const PipedRun run = run_piped(WINDOWS_COMMAND + " --help < /dev/null");
     EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(run.output.rfind("Usage : velorim.exe [--help | --version]\n", 0), 0U) << run.output;
+    EXPECT_EQ(run.output.rfind("Usage : velorim.exe [ANN\u00C9E MOIS JOUR] | -h | -V\n", 0), 0U)
+        << run.output;
     EXPECT_NE(run.output.find("\n\u00C9tat de sortie :\n"), std::string::npos);
     EXPECT_EQ(run.output.find('\r'), std::string::npos);
 }
@@ -631,6 +632,43 @@ TEST(WinePlainOutput, ThatCannotBeWrittenIsSaidAsOnPosix) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Sessions, WinePlainText, ::testing::ValuesIn(PIPED_KEYS), CaseName{});
+
+// The command lines that both programs answer alike, without the console:
+// the same bytes on standard output and standard error (both into the pipe
+// here), and the same status.
+struct Arguments {
+    const char* name;
+    const char* arguments;
+};
+
+void PrintTo(const Arguments& arguments, std::ostream* out) { *out << arguments.name; }
+
+constexpr Arguments ARGUMENTS[] = {
+    {"date", "1999 12 25"},     {"radix", "'&H7CF' 12 25"},   {"year_refused", "2037 1 1"},
+    {"no_day", "1999 12 40"},   {"too_large", "1999 1 1E40"}, {"unknown_option", "--foo"},
+    {"two_numbers", "1999 12"}, {"valued", "--help=x"},
+};
+
+class WineCommandLine : public ::testing::TestWithParam<Arguments> {};
+
+TEST_P(WineCommandLine, IsAnsweredAsByTheNativeProgram) {
+    const std::string line = std::string(" ") + GetParam().arguments + " </dev/null 2>&1";
+    const PipedRun native = run_piped(NATIVE_PROGRAM + line);
+    PipedRun windows = run_piped(WINDOWS_COMMAND + line);
+    EXPECT_EQ(windows.status, native.status);
+    // Only the usage line names the program as its platform knows it.
+    const std::string exe = "velorim.exe [";
+    if (const std::size_t at = windows.output.find(exe); at != std::string::npos)
+        windows.output.replace(at, exe.size(), "velorim [-t] [");
+    EXPECT_EQ(windows.output, native.output);
+}
+
+// -t is no option of velorim.exe.
+TEST(WineCommandLineAlone, HasNoTeletype) {
+    EXPECT_EQ(run_piped(WINDOWS_COMMAND + " -t </dev/null 2>/dev/null").status, 64);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, WineCommandLine, ::testing::ValuesIn(ARGUMENTS), CaseName{});
 
 }  // namespace
 }  // namespace velorim::testing

@@ -404,5 +404,36 @@ INSTANTIATE_TEST_SUITE_P(
                       Case{"utf8", "\xc3\xa9", {chr('\x82', 0)}}),
     testing::CaseName{});
 
+// A terminal that sends a line feed for keypad Enter (alacritty): there LF is
+// Enter, also after the Alt prefix; CR stays Enter, and a CR LF is two.
+class LineFeedEnter : public ::testing::TestWithParam<Case> {};
+
+constexpr KeyDecoderOptions LINE_FEED_ENTER{.line_feed_is_enter = true};
+
+TEST_P(LineFeedEnter, GivesThePcKeys) {
+    EXPECT_EQ(decode(GetParam().bytes, LINE_FEED_ENTER), GetParam().keys);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Alacritty, LineFeedEnter,
+    ::testing::Values(Case{"line_feed", "12\n", {chr('1', 0x02), chr('2', 0x03), ENTER}},
+                      Case{"keypad_enter_in_application_mode", "\x1bOM", {ENTER}},
+                      Case{"cr_lf", "\r\n", {ENTER, ENTER}}, Case{"alt_line_feed", "\x1b\n", {ext(0x1C)}},
+                      Case{"other_controls", "\t\x0b", {chr('\t', 0x0F), chr('\x0b', 0x25)}}),
+    testing::CaseName{});
+
+struct TermName {
+    const char* term;
+    bool line_feed_enter;
+};
+
+TEST(KeyDecoder, OnlyAlacrittySendsALineFeedForKeypadEnter) {
+    for (const TermName row :
+         {TermName{"alacritty", true}, TermName{"alacritty-direct", true}, TermName{"xterm-256color", false},
+          TermName{"xterm-kitty", false}, TermName{"linux", false}, TermName{"tmux-256color", false},
+          TermName{"", false}})
+        EXPECT_EQ(line_feed_is_keypad_enter(row.term), row.line_feed_enter) << row.term;
+}
+
 }  // namespace
 }  // namespace velorim::testing

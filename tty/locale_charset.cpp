@@ -4,7 +4,6 @@
 #include <iconv.h>
 #include <langinfo.h>
 
-#include <algorithm>
 #include <array>
 #include <cctype>
 #include <clocale>
@@ -26,10 +25,12 @@ std::string normalized(std::string_view codeset) {
     return name;
 }
 
+// Only a UTF-8 codeset is UTF-8. ASCII (ANSI_X3.4-1968, US-ASCII...) is a
+// set of its own, converted to like any other: its glyphs are ASCII's, and
+// every other one, é among them, shows as "?".
 bool taken_as_utf8(std::string_view codeset) {
-    constexpr std::array NAMES{"UTF8", "ANSIX3.41968", "ASCII", "USASCII", "646"};
     const std::string name = normalized(codeset);
-    return name.empty() || std::find(NAMES.begin(), NAMES.end(), name) != NAMES.end();
+    return name.empty() || name == "UTF8";
 }
 
 // One conversion descriptor, closed at the end of the scope.
@@ -99,7 +100,9 @@ std::string_view codeset_named(std::string_view locale) {
 
 // A locale whose name already says the answer, UTF-8: none, C, POSIX, or a
 // name with a UTF-8 codeset. Loading it would only say the same, at the price
-// of reading the locale files before the banner.
+// of reading the locale files before the banner. C and POSIX are ASCII to the
+// C library, but the terminal they run on is taken to be UTF-8 (the usual
+// case of LC_ALL=C); only a name that says ASCII gives ASCII.
 bool named_as_utf8(std::string_view locale) {
     if (locale.empty() || locale == "C" || locale == "POSIX") return true;
     const std::string_view codeset = codeset_named(locale);
@@ -115,8 +118,8 @@ Charset ascii_only() {
     return Charset::eight_bit(bytes);
 }
 
-// The set of a codeset that is not UTF-8 (nor ASCII, taken as UTF-8): ASCII
-// alone when iconv cannot convert to it, or when it is not known at all.
+// The set of a codeset that is not UTF-8: ASCII alone when iconv cannot
+// convert to it, or when it is not known at all.
 Charset charset_not_utf8(std::string_view codeset) {
     if (!codeset.empty() && taken_as_utf8(codeset)) return Charset();
     const std::optional<Charset> charset = codeset.empty() ? std::nullopt : charset_of_codeset(codeset);

@@ -102,6 +102,9 @@ struct SignalState {
     volatile sig_atomic_t resized = 0;
     volatile sig_atomic_t stop = 0;  // the stop signal that came, 0 for none
     volatile sig_atomic_t continued = 0;
+    // The terminal whose keys the program reads is given back for a stop:
+    // its interrupt and quit keys raise signals again until it is taken.
+    volatile sig_atomic_t away = 0;
     int modes_fd = -1;
     int output_fd = -1;
     int restore_fd = -1;  // the output tty opened again without blocking, -1 for none
@@ -146,11 +149,29 @@ void send_without_waiting(const char* bytes, std::size_t length) {
     write_at_once(bytes, length);
 }
 
+// A SIGINT or SIGQUIT that the terminal raised (si_code SI_KERNEL: its
+// interrupt or quit key) while the program had given it back for a stop: the
+// key was typed for the program, where Ctrl+C and Ctrl+\ are ordinary keys,
+// and the line discipline took it. It is no request to end. One sent with
+// kill(2) carries SI_USER and ends the program as any other. Where the system
+// does not mark the terminal's signals so, none can be told apart.
+bool typed_while_away(int signal_number, const siginfo_t* info) {
+#ifdef SI_KERNEL
+    return signal_state.away != 0 && info != nullptr && info->si_code == SI_KERNEL &&
+           (signal_number == SIGINT || signal_number == SIGQUIT);
+#else
+    (void)signal_number;
+    (void)info;
+    return false;
+#endif
+}
+
 // Gives the terminal back within a bounded time, then ends the program as the
 // signal would: its default action, delivered when the handler returns (the
 // signal is blocked until then). A fault raised by an instruction (SIGSEGV,
 // SIGFPE...) is pending the same way and ends the program there.
-extern "C" void give_back_and_end(int signal_number) {
+extern "C" void give_back_and_end(int signal_number, siginfo_t* info, void* /*context*/) {
+    if (typed_while_away(signal_number, info)) return;
     if (signal_state.taken) {
         signal_state.taken = 0;
         // The modes first: TCSANOW does not wait for the output to drain.
@@ -209,6 +230,16 @@ void set_action(int signal_number, void (*handler)(int), const sigset_t& mask, s
     struct sigaction action {};
     action.sa_handler = handler;
     action.sa_flags = SA_ONSTACK;
+    action.sa_mask = mask;
+    ::sigaction(signal_number, &action, previous);
+}
+
+// The same for a handler that reads how the signal came.
+void set_action(int signal_number, void (*handler)(int, siginfo_t*, void*), const sigset_t& mask,
+                struct sigaction* previous) {
+    struct sigaction action {};
+    action.sa_sigaction = handler;
+    action.sa_flags = SA_ONSTACK | SA_SIGINFO;
     action.sa_mask = mask;
     ::sigaction(signal_number, &action, previous);
 }
@@ -430,6 +461,7 @@ Terminal::~Terminal() {
     remove_handlers();
     if (signal_state.restore_fd >= 0) ::close(signal_state.restore_fd);
     signal_state.restore_fd = -1;
+    signal_state.away = 0;
     signal_state.exists = false;
 }
 
@@ -452,7 +484,7 @@ void Terminal::install_handlers() {
     ::sigaltstack(&stack, &signal_state.previous_stack);
 
     // What the caller ignores stays ignored, but for `forced` signals.
-    const auto handle = [&mask](int s, void (*handler)(int), bool forced) {
+    const auto handle = [&mask](int s, auto handler, bool forced) {
         struct sigaction& previous = signal_state.previous[static_cast<std::size_t>(s)];
         set_action(s, handler, mask, &previous);
         if (!forced && previous.sa_handler == SIG_IGN) {
@@ -533,6 +565,9 @@ void Terminal::take_again() {
     termios found{};
     const bool known = modes_fd_ >= 0 && ::tcgetattr(modes_fd_, &found) == 0;
     if (modes_fd_ >= 0) ::tcsetattr(modes_fd_, TCSANOW, &raw_);
+    // The terminal's signal keys are off again: any signal they raised before
+    // has been handled as this call returned.
+    signal_state.away = 0;
     typed_before_start_ = setup_.raw_input && known ? queued_at_start(modes_fd_, found) : TypedBeforeStart{};
     if (setup_.drive_screen) write_all(setup_sequences(setup_.keypad_application));
 }
@@ -549,7 +584,11 @@ void Terminal::give_back(std::string_view last) {
     signal_state.taken = 0;
 }
 
+// While the keys' terminal is given back, the interrupt and quit keys typed
+// on it are no request to end (typed_while_away); where the keys come from
+// elsewhere, those keys on the terminal interrupt as they do while it runs.
 void Terminal::stop_until_continued(std::string_view last) {
+    if (setup_.raw_input) signal_state.away = 1;
     give_back(last);
     const int pending = signal_state.stop_fd >= 0 ? pending_stop() : 0;
     if (pending != 0) {

@@ -55,6 +55,9 @@ struct TerminalSetup {
     // that keypad Enter is told from Ctrl+Enter; not on a terminal whose
     // application keypad sends what other terminals send for function keys.
     bool keypad_application = true;
+    // The terminal sends a line feed for keypad Enter (line_feed_is_keypad_enter):
+    // a line feed typed is Enter.
+    bool line_feed_is_enter = false;
 };
 
 // Whether the terminal that TERM names gets the keypad application mode: every

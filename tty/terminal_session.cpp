@@ -22,7 +22,9 @@ TerminalCapabilities known_capabilities(const TerminalIdentity& identity) {
 TerminalSession::TerminalSession(TerminalSetup setup, TerminalCapabilities capabilities,
                                  const Charset& charset, bool teletype)
     : terminal_(setup),
-      keys_(setup.input_fd, KeyDecoderOptions{terminal_.erase_char(), !setup.raw_input, charset},
+      keys_(setup.input_fd,
+            KeyDecoderOptions{terminal_.erase_char(), !setup.raw_input, charset,
+                              setup.raw_input && setup.line_feed_is_enter},
             terminal_.typed_before_start()),
       charset_(charset) {
     keys_.watch_beside(terminal_.stop_fd());

@@ -7,7 +7,7 @@
 
 namespace velorim {
 
-int run_on_console(const ProgramBody& body) {
+int run_on_console(const ProgramBody& body, const ConsoleOptions& /*options*/) {
     return status_or_fault([&body] {
         ConsoleSession session;
         return run_in_session(session, body);

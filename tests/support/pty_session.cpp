@@ -72,6 +72,7 @@ struct Launch {
     char* const* envp;
     const std::vector<int>* ignored;
     const std::vector<std::pair<int, rlim_t>>* limits;
+    const std::vector<int>* closed;
 };
 
 // In the job's process, just before exec: a process group of its own in the
@@ -102,6 +103,7 @@ struct Launch {
     if (launch.slave > STDERR_FILENO) ::close(launch.slave);
     if (launch.input > STDERR_FILENO) ::close(launch.input);
     if (launch.output > STDERR_FILENO) ::close(launch.output);
+    for (const int fd : *launch.closed) ::close(fd);
     ::execve(launch.path, launch.argv, launch.envp);
     ::_exit(127);
 }
@@ -205,9 +207,11 @@ PtySession::PtySession(const std::string& program, PtyOptions options)
     std::vector<std::string> environment = environment_with(options.environment);
     const std::vector<char*> argv = pointers_to(arguments);
     const std::vector<char*> envp = pointers_to(environment);
-    const Launch launch{slave,           report[1],   input,       output[1],
-                        program.c_str(), argv.data(), envp.data(), &options.ignored_signals,
-                        &options.limits};
+    const Launch launch{slave,           report[1],
+                        input,           output[1],
+                        program.c_str(), argv.data(),
+                        envp.data(),     &options.ignored_signals,
+                        &options.limits, &options.closed_descriptors};
 
     leader_ = ::fork();
     if (leader_ < 0) fail("fork");

@@ -54,6 +54,8 @@ struct PtyOptions {
     std::string typed_before_start;
     // The arguments after the program's name.
     std::vector<std::string> arguments;
+    // Standard descriptors (0 to 2) the program starts with closed.
+    std::vector<int> closed_descriptors;
 };
 
 // How the program ended: its exit status, or the signal that ended it.
