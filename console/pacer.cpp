@@ -37,13 +37,13 @@ void Pacer::note(const TextScreen& screen) {
 
 void Pacer::update(const TextScreen& screen) {
     note(screen);
-    session_.follow(screen);
+    output_.follow(screen);
 }
 
 void Pacer::draw_pending() {
     if (!pending_) return;
     pending_ = false;
-    if (drawing_) session_.draw(*shown_);
+    if (drawing_) output_.present(*shown_);
 }
 
 void Pacer::handle(unsigned events) {
@@ -54,10 +54,10 @@ void Pacer::handle(unsigned events) {
         session_.take_again();  // continued after a stop we did not see coming
     }
     if (session_.output_lost()) return;
-    session_.forget_shown(events);
+    output_.forget_shown();
     if (shown_ != nullptr && drawing_) {
         pending_ = false;
-        session_.draw(*shown_);
+        output_.present(*shown_);
     }
 }
 

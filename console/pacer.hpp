@@ -25,7 +25,7 @@ namespace velorim {
 
 class Pacer final : public KeySource, public Display {
 public:
-    explicit Pacer(Session& session) : session_(session) {}
+    explicit Pacer(Session& session) : session_(session), output_(session.output()) {}
     Pacer(const Pacer&) = delete;
     Pacer& operator=(const Pacer&) = delete;
 
@@ -43,6 +43,7 @@ private:
     bool drawn() const { return drawing_ && !session_.output_lost(); }
 
     Session& session_;
+    Output& output_;                     // the session's, for the whole run
     const TextScreen* shown_ = nullptr;  // the screen last noted, for redraws
     bool pending_ = false;               // shown_ changed since it was drawn
     bool drawing_ = false;               // something has been shown: the found screen is given up

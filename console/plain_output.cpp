@@ -12,12 +12,12 @@ int row_length(const TextScreen::Row& row) {
     return length;
 }
 
-// The screen as it is written: nothing for a blank screen.
-void append_screen_text(const TextScreen& screen, const Charset& charset, std::string& text) {
+// The page as it is written: nothing for a blank page.
+void append_page_text(const TextScreen::Row* rows, const Charset& charset, std::string& text) {
     int last_row = SCREEN_ROWS;
-    while (last_row > 0 && row_length(screen.row(last_row)) == 0) --last_row;
-    for (int r = 1; r <= last_row; ++r) {
-        const TextScreen::Row& row = screen.row(r);
+    while (last_row > 0 && row_length(rows[last_row - 1]) == 0) --last_row;
+    for (int r = 0; r < last_row; ++r) {
+        const TextScreen::Row& row = rows[r];
         const int length = row_length(row);
         for (int c = 0; c < length; ++c) text += charset.glyph(row[c].code);
         text += '\n';
@@ -26,21 +26,19 @@ void append_screen_text(const TextScreen& screen, const Charset& charset, std::s
 
 }  // namespace
 
-void PlainDisplay::update(const TextScreen& screen) {
-    if (screen.clear_count() != previous_.clear_count()) write_screen(previous_);
-    previous_ = screen;
+void PlainPages::follow(const TextScreen& screen) {
+    if (screen.clear_count() == clears_seen_) return;
+    clears_seen_ = screen.clear_count();
+    write_page(screen.cleared_rows().data());
 }
 
-void PlainDisplay::write_screen(const TextScreen& screen) {
-    if (lost_) return;
+void PlainPages::write_page(const TextScreen::Row* rows) {
     text_.clear();
     if (written_) text_ += "\f\n";
     const std::size_t start = text_.size();
-    append_screen_text(screen, charset_, text_);
+    append_page_text(rows, charset(), text_);
     if (text_.size() == start) return;
-    lost_ = true;  // and so it stays when the sink throws
-    sink_(text_);
-    lost_ = false;
+    print(text_);
     written_ = true;
 }
 

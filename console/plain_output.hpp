@@ -1,45 +1,34 @@
 // SPDX-License-Identifier: MIT
-// The display for when standard output is not a terminal (a pipe, a file):
-// no control sequence at all, only the screens as plain text, UTF-8 or the
-// locale's 8-bit set. A screen is written when it has been cleared (the one
-// before the clear, which the display keeps from the last update) and the
-// last one at the end: its rows from the first to the last one that is
-// not blank, each without its trailing blanks and ended by a line feed. A
-// line holding a form feed stands between two written screens; a blank
-// screen writes nothing. A sink that throws has failed for good: nothing is
-// written after it.
+// The output for when standard output is not a terminal (a pipe, a file): no
+// control sequence at all, only the screens as plain text, UTF-8 or the
+// locale's 8-bit set. A screen is written when it has been cleared (the rows
+// the clear blanked, as the screen keeps them) and the last one at the end:
+// its rows from the first to the last one that is not blank, each without
+// its trailing blanks and ended by a line feed. A line holding a form feed
+// stands between two written screens; a blank screen writes nothing.
 #pragma once
 
-#include <functional>
+#include <cstdint>
 #include <string>
-#include <string_view>
-#include <utility>
 
-#include "console/console.hpp"
-#include "screen/charset.hpp"
+#include "console/output.hpp"
 
 namespace velorim {
 
-class PlainDisplay : public Display {
+class PlainPages final : public PrintedOutput {
 public:
-    using Sink = std::function<void(std::string_view)>;
+    using PrintedOutput::PrintedOutput;
 
-    // The text goes out in charset.
-    explicit PlainDisplay(Sink sink, const Charset& charset = Charset())
-        : sink_(std::move(sink)), charset_(charset) {}
-
-    void update(const TextScreen& screen) override;
-    void finish(const TextScreen& screen) override { write_screen(screen); }
+    void follow(const TextScreen& screen) override;
+    void finish(const TextScreen& last, bool /*drawn*/) override { write_page(&last.row(1)); }
 
 private:
-    void write_screen(const TextScreen& screen);
+    // rows: the SCREEN_ROWS rows of a page.
+    void write_page(const TextScreen::Row* rows);
 
-    Sink sink_;
-    Charset charset_;
-    TextScreen previous_;  // the screen of the last update: the one a clear blanked
-    std::string text_;     // kept from screen to screen: nothing is allocated per question
+    std::uint64_t clears_seen_ = 0;
+    std::string text_;  // kept from page to page: nothing is allocated per question
     bool written_ = false;
-    bool lost_ = false;  // the sink threw: the output is gone
 };
 
 }  // namespace velorim

@@ -12,18 +12,15 @@
 #include <string_view>
 
 #include "console/console.hpp"
+#include "console/output_choice.hpp"
 #include "console/session.hpp"
 
 namespace velorim {
 
 using ProgramBody = std::function<void(Console&)>;
 
-// What the command line asks of the console.
-struct ConsoleOptions {
-    bool teletype = false;  // print as on a teletype even on a terminal that can draw
-};
-
-// Runs body on the platform's console and returns the exit status.
+// Runs body on the platform's console, as the options ask, and returns the
+// exit status.
 int run_on_console(const ProgramBody& body, const ConsoleOptions& options = {});
 
 // Runs body on a console in session, paced by a Pacer, and returns the exit

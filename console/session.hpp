@@ -1,15 +1,17 @@
 // SPDX-License-Identifier: MIT
-// What a platform gives the console: its I/O and nothing else. A Session
-// reads keys, waits for input or for the platform's events, draws a screen
-// when it is told to, gives the screen back and says whether its output went
-// away. When to draw, which screen the user sees at start and what the end
-// of the program means are decided above it, once for every platform, by the
-// Pacer and run_in_session (console/pacer.hpp, console/program.hpp).
+// What a platform gives the console: its input, the wait, and the terminal,
+// console or page it owns. A Session reads keys, waits for input or for the
+// platform's events, holds the one Output chosen at start (console/output.hpp),
+// gives the terminal back and says whether its output went away. When to
+// draw, which screen the user sees at start and what the end of the program
+// means are decided above it, once for every platform, by the Pacer and
+// run_in_session (console/pacer.hpp, console/program.hpp).
 #pragma once
 
 #include <optional>
 #include <string_view>
 
+#include "console/output.hpp"
 #include "keys/key_stroke.hpp"
 #include "screen/text_screen.hpp"
 
@@ -32,14 +34,9 @@ public:
     // (EVENT_ bits).
     virtual unsigned wait_and_read() = 0;
 
-    // Every screen the console makes, as it makes it: for an output that
-    // prints text as it goes (a pipe, a teletype).
-    virtual void follow(const TextScreen& /*screen*/) {}
-    // Brings what the user sees up to the screen.
-    virtual void draw(const TextScreen& screen) = 0;
-    // After an event: what the user sees is not known any more (a new size,
-    // the terminal taken again); the next draw is of the whole screen.
-    virtual void forget_shown(unsigned /*events*/) {}
+    // What shows the screen.
+    virtual Output& output() = 0;
+
     // EVENT_STOP: the screen given back, the program stopped, the screen taken
     // again once it goes on. shown: the screen on view, none when the screen
     // found at start is still there.
@@ -47,12 +44,11 @@ public:
     // EVENT_CONTINUED without a stop: the screen taken again.
     virtual void take_again() {}
 
-    // The end: the last screen drawn, its cursor on the screen's cursor (when
-    // drawn is set; not over the screen found at start), then the screen
-    // given back as it was found.
+    // The end: the output's finish (Output::finish), then the screen given
+    // back as it was found.
     virtual void finish(const TextScreen& last, bool drawn) = 0;
-    // A failure: the cursor put below the screen on view (when drawn is set)
-    // and the screen given back, so that what is said next is said there.
+    // A failure: the output's abandon, then the screen given back, so that
+    // what is said next is said below what is on view.
     virtual void abandon(const TextScreen& shown, bool drawn) = 0;
 
     // A write failed: nothing more is written, and no key is given.

@@ -4,8 +4,6 @@
 
 #include <algorithm>
 
-#include "console/plain_output.hpp"
-
 namespace velorim {
 namespace {
 
@@ -13,30 +11,17 @@ constexpr int PAST_ROW = SCREEN_COLUMNS + 1;
 
 }  // namespace
 
-// The cell of the new screen differs from what the last screen had there,
-// once the window's scrolls since then are taken into account.
-bool TeletypeDisplay::changed(const TextScreen& screen, int row, int column, std::uint64_t scrolls) const {
-    const std::uint8_t now = shown_code(screen.cell(row, column).code);
-    std::uint8_t before = BLANK;
-    if (row > WINDOW_ROWS) {
-        before = shown_code(last_.cell(row, column).code);
-    } else if (static_cast<std::uint64_t>(row) + scrolls <= static_cast<std::uint64_t>(WINDOW_ROWS)) {
-        before = shown_code(last_.cell(row + static_cast<int>(scrolls), column).code);
-    }
-    return now != before;
-}
-
-void TeletypeDisplay::print_cell(const TextScreen& screen, int row, int column) {
+void TeletypeOutput::print_cell(const TextScreen& screen, int row, int column) {
     if (head_.column == PAST_ROW) {  // the line end that writing the row's last cell deferred
         out_ += '\n';
         head_ = Head{head_.row + 1, 1};
     }
-    out_ += charset_.glyph(shown_code(screen.cell(row, column).code));
+    out_ += charset().glyph(shown_code(screen.cell(row, column).code));
     head_.column = column + 1;
     printed_ = true;
 }
 
-void TeletypeDisplay::move_to(const TextScreen& screen, int row, int column) {
+void TeletypeOutput::move_to(const TextScreen& screen, int row, int column) {
     // Past a row's last cell is the start of the next row, on paper as on
     // the screen; the line end waits for what is printed there, so that an
     // erase of that last cell is one BS.
@@ -58,34 +43,27 @@ void TeletypeDisplay::move_to(const TextScreen& screen, int row, int column) {
     while (head_.column < column) print_cell(screen, row, head_.column);
 }
 
-void TeletypeDisplay::update(const TextScreen& screen) {
+void TeletypeOutput::follow(const TextScreen& screen) {
     out_.clear();
-    if (screen.clear_count() != last_.clear_count()) {
+    const ScreenDamage damage = screen.damage_since(changes_seen_);
+    changes_seen_ = screen.change_count();
+    if (damage.cleared) {
         if (printed_) out_ += head_.column > 1 ? "\n\f\n" : "\f\n";
         printed_ = false;
-        last_ = screen;
-        head_ = Head{screen.cursor_row(), screen.cursor_column()};
-        if (!out_.empty()) sink_(out_);
-        return;
+        head_ = Head{1, 1};
     }
-    const std::uint64_t scrolls = screen.scroll_count() - last_.scroll_count();
-    head_.row -= static_cast<int>(std::min<std::uint64_t>(scrolls, SCREEN_ROWS));
+    head_.row -= static_cast<int>(std::min<std::uint64_t>(damage.scrolls, SCREEN_ROWS));
     if (head_.row < 1) head_ = Head{1, 1};
-    for (int row = 1; row <= SCREEN_ROWS; ++row)
-        for (int column = 1; column <= SCREEN_COLUMNS; ++column)
-            if (changed(screen, row, column, scrolls)) {
-                move_to(screen, row, column);
-                print_cell(screen, row, column);
-            }
+    for (int row = 1; row <= SCREEN_ROWS; ++row) {
+        const RowDamage written = damage.rows[static_cast<std::size_t>(row - 1)];
+        for (int column = written.from; column != 0 && column <= written.to; ++column) {
+            move_to(screen, row, column);
+            print_cell(screen, row, column);
+        }
+    }
     // The cursor: past the row's end while a scroll is pending.
     move_to(screen, screen.cursor_row(), screen.wrap_pending() ? PAST_ROW : screen.cursor_column());
-    last_ = screen;
-    if (!out_.empty()) sink_(out_);
-}
-
-std::unique_ptr<Display> text_display(TeletypeDisplay::Sink sink, const Charset& charset, bool teletype) {
-    if (teletype) return std::make_unique<TeletypeDisplay>(std::move(sink), charset);
-    return std::make_unique<PlainDisplay>(std::move(sink), charset);
+    if (!out_.empty()) print(out_);
 }
 
 }  // namespace velorim

@@ -3,8 +3,8 @@
 // serial line, a screen reader's dumb mode): the screens as a teletype would
 // print them, with no control sequence but BS, LF and FF.
 //
-// After every console operation the new screen is compared with the last one
-// and what changed is printed at once, so that a prompt is on the paper while
+// After every console operation what the screen logged since the last one
+// is printed at once (TextScreen::damage_since), so that a prompt is on the paper while
 // the program waits for a key: the text as it is written, a line end as LF,
 // typed characters as they are echoed, an erase (back, blank, back) as BS SP
 // BS. Going back across a row end cannot be done on paper: the line is ended
@@ -14,27 +14,19 @@
 // itself.
 #pragma once
 
-#include <functional>
-#include <memory>
+#include <cstdint>
 #include <string>
-#include <string_view>
-#include <utility>
 
-#include "console/console.hpp"
-#include "screen/charset.hpp"
+#include "console/output.hpp"
 
 namespace velorim {
 
-class TeletypeDisplay : public Display {
+class TeletypeOutput final : public PrintedOutput {
 public:
-    using Sink = std::function<void(std::string_view)>;
+    using PrintedOutput::PrintedOutput;
 
-    // The text goes out in charset.
-    explicit TeletypeDisplay(Sink sink, const Charset& charset = Charset())
-        : sink_(std::move(sink)), charset_(charset) {}
-
-    void update(const TextScreen& screen) override;
-    void finish(const TextScreen& screen) override { update(screen); }
+    void follow(const TextScreen& screen) override;
+    void finish(const TextScreen& last, bool /*drawn*/) override { follow(last); }
 
 private:
     // Where the print head stands, as a cell of the last screen; column 81
@@ -46,18 +38,11 @@ private:
 
     void move_to(const TextScreen& screen, int row, int column);
     void print_cell(const TextScreen& screen, int row, int column);
-    bool changed(const TextScreen& screen, int row, int column, std::uint64_t scrolls) const;
 
-    Sink sink_;
-    Charset charset_;
-    TextScreen last_;
+    std::uint64_t changes_seen_ = 0;  // the screen's change log read up to here
     Head head_;
     bool printed_ = false;  // something is on the paper
     std::string out_;
 };
-
-// The display of plain text out: a teletype's for a terminal that can only
-// print, whole pages (PlainDisplay) for a pipe or a file.
-std::unique_ptr<Display> text_display(TeletypeDisplay::Sink sink, const Charset& charset, bool teletype);
 
 }  // namespace velorim

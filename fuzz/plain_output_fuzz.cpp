@@ -1,15 +1,14 @@
 // SPDX-License-Identifier: MIT
 // Fuzz target: the plain output, the screens of a console run written as
-// text through PlainDisplay. The input is a script of console operations
+// text through PlainPages. The input is a script of console operations
 // (text written and printed, line ends, backspaces, clears, the cursor shown
 // and hidden, the end of the program) and the number of the write that fails
-// (0: none does). Checked for every input: the output is UTF-8 text with no
-// control character but the line feed and the form feed; it is the screens
-// that were not blank when cleared or at the end, in order, each its rows
-// down to the last one that is not blank, without trailing blanks, with a line
-// holding a form feed between two screens; a failed write ends the run with
-// 74, and nothing at all is written after it, even when the caller goes on
-// to end the program.
+// (0: none does), after which the sink takes nothing, as a session's does.
+// Checked for every input: the output is UTF-8 text with no control
+// character but the line feed and the form feed; it is the screens that were
+// not blank when cleared or at the end, in order, one write each, each its
+// rows down to the last one that is not blank, without trailing blanks, with
+// a line holding a form feed between two screens.
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -103,21 +102,21 @@ std::vector<Page> pages_of(std::string_view text) {
     return pages;
 }
 
-// PlainDisplay with each screen it is handed noted down, as the page it must
+// PlainPages with each screen it is handed noted down, as the page it must
 // write when the screen is not blank.
 class NotingDisplay : public Display {
 public:
-    explicit NotingDisplay(PlainDisplay& plain) : plain_(plain) {}
+    explicit NotingDisplay(PlainPages& plain) : plain_(plain) {}
     void update(const TextScreen& screen) override {
         if (screen.clear_count() == last_.clear_count()) {
-            plain_.update(screen);
+            plain_.follow(screen);
         } else {
-            note_then(last_, [&] { plain_.update(screen); });
+            note_then(last_, [&] { plain_.follow(screen); });
         }
         last_ = screen;
     }
     void finish(const TextScreen& screen) override {
-        note_then(screen, [&] { plain_.finish(screen); });
+        note_then(screen, [&] { plain_.finish(screen, true); });
     }
 
     std::vector<Page> pages;
@@ -130,7 +129,7 @@ private:
         if (!blank) pages.push_back(std::move(page));
         write();
     }
-    PlainDisplay& plain_;
+    PlainPages& plain_;
     TextScreen last_;  // the screen of the last update: the page a clear ends
 };
 
@@ -140,14 +139,10 @@ void check_plain_output(Bytes bytes) {
     std::string output;
     std::size_t writes = 0;
     bool failed = false;
-    PlainDisplay plain([&](std::string_view text) {
-        check(!failed, "written after a failed write");
+    PlainPages plain([&](std::string_view text) {
         check(!text.empty(), "an empty write");
-        if (++writes == failing_write) {
-            failed = true;
-            throw ProgramEnd{EXIT_OUTPUT_LOST};
-        }
-        output += text;
+        if (++writes == failing_write) failed = true;
+        if (!failed) output += text;
     });
     NotingDisplay display(plain);
     FuzzKeys keys({});
@@ -190,19 +185,10 @@ void check_plain_output(Bytes bytes) {
         }
         console.end_program();
     });
-    // A caller that goes on to end the program after the failure.
-    const int again = status_of_run([&] { console.end_program(); });
-
     std::vector<Page> expected = display.pages;
-    if (failed) {
-        check(status == EXIT_OUTPUT_LOST, "a failed write that did not end the run with 74");
-        check(again == 0, "the program ended again with another status");
-        check(failing_write <= expected.size(), "a write failed that was never made");
-        expected.resize(failing_write - 1);
-    } else {
-        check(status == 0 || status == ERROR_OVERFLOW, "an exit status other than 0 and 6");
-        check(writes == expected.size(), "not one write per screen that is not blank");
-    }
+    check(status == 0 || status == ERROR_OVERFLOW, "an exit status other than 0 and 6");
+    check(writes == expected.size(), "not one write per screen that is not blank");
+    if (failed) expected.resize(failing_write - 1);
     check(pages_of(output) == expected, "the text is not the screens");
 }
 

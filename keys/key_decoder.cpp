@@ -7,6 +7,7 @@
 #include "keys/key_decoder.hpp"
 
 #include <algorithm>
+#include <iterator>
 
 #include "keys/key_tables.hpp"
 #include "screen/cp437.hpp"
@@ -284,8 +285,9 @@ Step parse_key(std::string_view bytes, bool expired, const KeyDecoderOptions& op
 }  // namespace
 
 bool line_feed_is_keypad_enter(std::string_view term) {
-    return std::ranges::any_of(LINE_FEED_ENTER_TERMS,
-                               [term](std::string_view name) { return term.starts_with(name); });
+    // std::any_of, not std::ranges: Emscripten's libc++ has no ranges algorithms.
+    return std::any_of(std::begin(LINE_FEED_ENTER_TERMS), std::end(LINE_FEED_ENTER_TERMS),
+                       [term](std::string_view name) { return term.starts_with(name); });
 }
 
 // Room for a read of a key source and a partial key before it: the buffer is

@@ -529,5 +529,9 @@ void Renderer::invalidate() { state_->invalidate(); }
 void Renderer::note_cursor_hidden() { state_->note_cursor_hidden(); }
 void Renderer::note_default_colours() { state_->note_default_colours(); }
 void Renderer::resize(TerminalSize size) { state_->resize(size); }
+void Renderer::note_modes(TerminalModes modes) {
+    if (modes.cursor_hidden) state_->note_cursor_hidden();
+    if (modes.default_colours) state_->note_default_colours();
+}
 
 }  // namespace velorim

@@ -37,6 +37,14 @@ struct TerminalCapabilities {
     bool line_feed_scrolls = false;
 };
 
+// What a terminal's setup leaves set besides its cells, which the renderer
+// need not send again: stated where the setup is sent (tty/terminal.hpp,
+// win/).
+struct TerminalModes {
+    bool cursor_hidden = false;
+    bool default_colours = false;
+};
+
 class Renderer {
 public:
     // The glyphs go out in charset.
@@ -70,6 +78,9 @@ public:
     // setup reset them): the next full redraw does not reset them again.
     // Forgotten by invalidate().
     void note_default_colours();
+    // Notes what the terminal's setup left set (note_cursor_hidden,
+    // note_default_colours).
+    void note_modes(TerminalModes modes);
     // The terminal has a new size: the next render redraws what fits.
     void resize(TerminalSize size);
 

@@ -106,6 +106,7 @@ void TextScreen::cursor_back() {
 }
 
 void TextScreen::clear_screen() {
+    cleared_rows_ = rows_;
     for (auto& r : rows_) r.fill(ScreenCell{});
     written_to_.fill(0);
     cursor_row_ = 1;
@@ -113,6 +114,39 @@ void TextScreen::clear_screen() {
     wrap_pending_ = false;
     ++clear_count_;
     log(ScreenChange{ScreenChange::Kind::clear});
+}
+
+ScreenDamage TextScreen::damage_since(std::uint64_t mark) const {
+    ScreenDamage damage;
+    if (mark > change_count_ || (mark < change_count_ && change(mark) == nullptr)) {
+        damage.lost = true;
+        for (int r = 1; r <= SCREEN_ROWS; ++r)
+            damage.rows[static_cast<std::size_t>(r - 1)] = RowDamage{1, SCREEN_COLUMNS};
+        return damage;
+    }
+    for (std::uint64_t n = mark; n < change_count_; ++n) {
+        const ScreenChange& logged = changes_[n % CHANGES_KEPT];
+        switch (logged.kind) {
+            case ScreenChange::Kind::clear:
+                damage = ScreenDamage{false, true, 0, {}};
+                break;
+            case ScreenChange::Kind::scroll: {
+                ++damage.scrolls;
+                // Rows 2 to 24 move up, row 24 comes in blank; row 25 stays.
+                auto window_end = damage.rows.begin() + WINDOW_ROWS;
+                std::move(damage.rows.begin() + 1, window_end, damage.rows.begin());
+                damage.rows[WINDOW_ROWS - 1] = RowDamage{};
+                break;
+            }
+            case ScreenChange::Kind::cells: {
+                RowDamage& row = damage.rows[logged.row - 1u];
+                row.from = row.from == 0 ? logged.from : std::min(row.from, logged.from);
+                row.to = std::max(row.to, logged.to);
+                break;
+            }
+        }
+    }
+    return damage;
 }
 
 }  // namespace velorim

@@ -47,6 +47,28 @@ struct ScreenChange {
 // How many of the latest changes a screen keeps.
 inline constexpr std::size_t CHANGES_KEPT = 128;
 
+// The cells of one row written since a reader's mark, from `from` to `to`
+// (from 0: none).
+struct RowDamage {
+    std::uint8_t from = 0;
+    std::uint8_t to = 0;
+    friend constexpr bool operator==(const RowDamage&, const RowDamage&) = default;
+};
+
+// What changed on a screen since a reader's mark, merged per row in the rows
+// where the cells stand now (a scroll moves the damage up with the text, and
+// what it moves out of the window is gone), as libvterm hands its damage to
+// the output that listens. After a clear only what came after the last one
+// is told: `cleared` says that every cell before it was blanked.
+struct ScreenDamage {
+    // The mark is older than the changes kept: everything counts as changed.
+    bool lost = false;
+    bool cleared = false;
+    // Scrolls of the window since the mark (since the last clear, if any).
+    std::uint64_t scrolls = 0;
+    std::array<RowDamage, SCREEN_ROWS> rows{};
+};
+
 // Texts are sequences of 8-bit code page 437 codes, carried in a string_view
 // whose chars are read as unsigned bytes.
 using Text = std::string_view;
@@ -92,6 +114,13 @@ public:
         if (n >= change_count_ || change_count_ - n > CHANGES_KEPT) return nullptr;
         return &changes_[n % CHANGES_KEPT];
     }
+    // The changes from change `mark` on, merged per row: an output reads
+    // them with the change_count() it kept from its last reading.
+    ScreenDamage damage_since(std::uint64_t mark) const;
+    // The rows as they stood when the last clear blanked them (all blank
+    // before the first clear): the page an output that writes whole pages
+    // writes after a clear.
+    const std::array<Row, SCREEN_ROWS>& cleared_rows() const { return cleared_rows_; }
 
 private:
     // No operation writes on row 25; the renderer's tests put text there
@@ -108,6 +137,7 @@ private:
     void log_written();
 
     std::array<Row, SCREEN_ROWS> rows_{};
+    std::array<Row, SCREEN_ROWS> cleared_rows_{};
     std::array<std::uint8_t, SCREEN_ROWS> written_to_{};
     int cursor_row_ = 1;
     int cursor_column_ = 1;

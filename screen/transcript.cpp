@@ -27,14 +27,15 @@ void append_row(std::string& out, const TextScreen& screen, int row) {
 }  // namespace
 
 void Transcript::follow(const TextScreen& screen) {
-    if (screen.clear_count() != clears_seen_) {
-        clears_seen_ = screen.clear_count();
-        scrolls_seen_ = screen.scroll_count();
+    const ScreenDamage damage = screen.damage_since(changes_seen_);
+    changes_seen_ = screen.change_count();
+    // A follow too late to know what scrolled hears the screen again, as
+    // after a clear.
+    if (damage.cleared || damage.lost) {
         entry_row_ = 0;
         from_row_ = 1;
     }
-    const std::uint64_t shift = screen.scroll_count() - scrolls_seen_;
-    scrolls_seen_ = screen.scroll_count();
+    const std::uint64_t shift = damage.scrolls;
     entry_row_ = moved_up(entry_row_, shift);
     // Lines scrolled out before they were heard are lost; one operation
     // scrolls at most one row, and each is heard as the cursor leaves it.

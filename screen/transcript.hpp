@@ -2,7 +2,8 @@
 // What a screen reader hears of the screen: the lines the program wrote
 // between two waits for a key, in order, each once, in UTF-8.
 //
-// A display follows every operation on the screen and, when the program
+// A display follows every operation on the screen (the transcript reads the
+// screen's change log since it last looked) and, when the program
 // begins to wait for a key (or ends), takes the lines heard since the last
 // wait. What is typed is not heard again: the reader echoes typed keys
 // itself. So the row the cursor stood on at the last wait (the entry's row)
@@ -33,10 +34,9 @@ public:
 private:
     void hear_rows(const TextScreen& screen, int last_row);
 
-    std::uint64_t scrolls_seen_ = 0;
-    std::uint64_t clears_seen_ = 0;
-    int entry_row_ = 0;  // the cursor's row at the last wait; 0: gone
-    int from_row_ = 1;   // the first row not yet heard after a line end; 0: none yet
+    std::uint64_t changes_seen_ = 0;  // the screen's change log read up to here
+    int entry_row_ = 0;               // the cursor's row at the last wait; 0: gone
+    int from_row_ = 1;                // the first row not yet heard after a line end; 0: none yet
     std::string heard_;
     std::string taken_;
 };

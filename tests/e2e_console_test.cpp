@@ -401,20 +401,27 @@ TEST(DumbTerminal, GetsPlainTextAndRawKeys) {
     expect_same_modes(probe.session.modes(), probe.session.modes_at_start());
 }
 
-// Keys from the terminal, plain text into a pipe (as under "| tee log").
-TEST(PipedOutput, GetsPlainTextWhileKeysComeFromTheTerminal) {
+// Keys from the terminal, plain text into a pipe (as under "| tee log"): the
+// screen is drawn on the terminal all the same, and given back as found.
+TEST(PipedOutput, GetsPlainTextWhileTheTerminalShowsTheScreen) {
     PtyOptions options;
     options.piped_output = true;
     Probe probe(options);
     ASSERT_TRUE(probe.session.wait_until([&] { return (probe.session.modes().c_lflag & ICANON) == 0; }));
-    probe.session.type("xq");
+    probe.session.type("x");
+    ASSERT_TRUE(probe.session.wait_until([&] {
+        for (int row = 1; row <= 25; ++row)
+            if (probe.session.row(row).find("key 78 ") != std::string::npos) return true;
+        return false;
+    })) << "the key's report drawn before the end";
+    EXPECT_EQ(probe.session.piped_output().find("key 78 "), std::string::npos) << "no page written yet";
+    probe.session.type("q");
     const std::optional<ProcessEnd> end = probe.session.wait_for_end();
     ASSERT_TRUE(end.has_value());
     EXPECT_EQ(end->status, 0);
     ASSERT_TRUE(probe.session.wait_until(
         [&] { return probe.session.piped_output().find("key 78 ") != std::string::npos; }));
     EXPECT_EQ(probe.session.piped_output().find('\x1b'), std::string::npos);
-    EXPECT_EQ(probe.session.output(), "") << "nothing echoed, nothing drawn on the terminal";
     expect_same_modes(probe.session.modes(), probe.session.modes_at_start());
 }
 

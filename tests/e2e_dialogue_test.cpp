@@ -2,7 +2,9 @@
 // The velorim program itself, end to end. Each dialogue case under
 // tests/dialogue/ is typed on an 80 x 25 pseudo-terminal the way xterm sends
 // its keys, and the screen that libvterm shows must be the case's screen; the
-// same cases read from a pipe must end on the same screen as plain text. A few
+// same cases read from a pipe must end on the same screen as plain text, and
+// typed on the terminal with the output piped, show on the terminal and end
+// in the pipe as plain text. A few
 // runs that only a real terminal shows come after: keys typed before the
 // program has taken the terminal, keys the terminal would otherwise act on,
 // and the scripted sessions that the README and doc/usage.md show.
@@ -102,6 +104,35 @@ TEST_P(CasesFromAPipe, EndOnTheirScreenAsPlainText) {
 
 INSTANTIATE_TEST_SUITE_P(Files, CasesFromAPipe, ::testing::ValuesIn(read_dialogue_cases(DIALOGUE_CASES_DIR)),
                          CaseName{});
+
+// ---------------------------------------------------------------------------
+// The keys from the terminal, the pages into a pipe (velorim | tee journal):
+// the dialogue is drawn on the terminal as the user types, and the pipe gets
+// the pages it gets from a pipe.
+
+class CasesWithPipedOutput : public ::testing::TestWithParam<DialogueCase> {};
+
+TEST_P(CasesWithPipedOutput, ShowTheDialogueOnTheTerminalAndWriteThePages) {
+    const DialogueCase& c = GetParam();
+    PtyOptions options;
+    options.piped_output = true;
+    PtySession session(PROGRAM, options);
+    ASSERT_TRUE(took_the_terminal(session));
+    session.type(terminal_bytes(c.keys));
+    if (c.waits) {
+        check_waiting(session, c);
+        return;
+    }
+    check_ended(session, c);
+    std::vector<std::string> expected = c.screen;
+    while (!expected.empty() && expected.back().empty()) expected.pop_back();
+    EXPECT_TRUE(session.wait_until([&] { return last_screen(session.piped_output()) == expected; }))
+        << session.piped_output();
+    EXPECT_EQ(session.piped_output().find('\x1b'), std::string::npos) << session.piped_output();
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, CasesWithPipedOutput,
+                         ::testing::ValuesIn(read_dialogue_cases(DIALOGUE_CASES_DIR)), CaseName{});
 
 // ---------------------------------------------------------------------------
 // One scripted session as plain text, word for word: the banner screen, a

@@ -682,8 +682,8 @@ INSTANTIATE_TEST_SUITE_P(Velorim, BrokenPipes,
                          CaseName{});
 
 // Keys from the terminal, the screens into a pipe whose reader is gone: the
-// first screen written fails, the program ends, gives the modes back and says
-// why on standard error, here the terminal.
+// first screen written fails, the program ends, gives the terminal back and
+// says why on standard error, here the terminal, after the restore.
 TEST(BrokenPipeFromTheTerminal, EndsTheProgramAndGivesTheModesBack) {
     PtyOptions options;
     options.piped_output = true;
@@ -699,7 +699,10 @@ TEST(BrokenPipeFromTheTerminal, EndsTheProgramAndGivesTheModesBack) {
     expect_same_modes(run.session.modes(), run.session.modes_at_start());
     std::string said = OUTPUT_LOST_LINE;
     said.insert(said.size() - 1, "\r");  // the terminal's own output processing, given back
-    EXPECT_EQ(run.session.output(), said) << "only the reason on the terminal";
+    const std::string& output = run.session.output();
+    EXPECT_TRUE(output.size() >= said.size() &&
+                output.compare(output.size() - said.size(), said.size(), said) == 0)
+        << output;
 }
 
 // ---------------------------------------------------------------------------

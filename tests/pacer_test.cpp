@@ -61,17 +61,7 @@ public:
         return read.events;
     }
 
-    void follow(const TextScreen& /*screen*/) override {
-        if (++follows == lose_at_follow) lost_ = true;
-    }
-    void draw(const TextScreen& screen) override {
-        if (lose_at_draw) {
-            lost_ = true;
-            return;
-        }
-        log.push_back("draw " + rows_of(screen));
-    }
-    void forget_shown(unsigned events) override { log.push_back("forget " + std::to_string(events)); }
+    Output& output() override { return output_; }
     void stop_until_continued(const TextScreen* shown) override {
         log.push_back("stop " + (shown != nullptr ? rows_of(*shown) : std::string("over the found screen")));
     }
@@ -94,6 +84,29 @@ public:
     int follows = 0;
 
 private:
+    // The output, writing down what it is asked beside the session's calls.
+    class ScriptedOutput final : public Output {
+    public:
+        explicit ScriptedOutput(ScriptedSession& session) : session_(session) {}
+        void follow(const TextScreen& /*screen*/) override {
+            if (++session_.follows == session_.lose_at_follow) session_.lost_ = true;
+        }
+        void present(const TextScreen& screen) override {
+            if (session_.lose_at_draw) {
+                session_.lost_ = true;
+                return;
+            }
+            session_.log.push_back("draw " + rows_of(screen));
+        }
+        void forget_shown() override { session_.log.push_back("forget"); }
+        void finish(const TextScreen& /*last*/, bool /*drawn*/) override {}
+        void abandon(const TextScreen& /*shown*/, bool /*drawn*/) override {}
+
+    private:
+        ScriptedSession& session_;
+    };
+
+    ScriptedOutput output_{*this};
     std::deque<Read> reads_;
     std::deque<char> keys_;
     bool lost_ = false;
@@ -180,20 +193,20 @@ struct EventCase {
 void PrintTo(const EventCase& value, std::ostream* out) { *out << value.name; }
 
 const EventCase EVENT_CASES[] = {
-    {"resize", EVENT_RESIZED, true, {"draw a", "wait", "forget 1", "draw a", "wait", "finish a"}},
-    {"stop", EVENT_STOP, true, {"draw a", "wait", "stop a", "forget 2", "draw a", "wait", "finish a"}},
+    {"resize", EVENT_RESIZED, true, {"draw a", "wait", "forget", "draw a", "wait", "finish a"}},
+    {"stop", EVENT_STOP, true, {"draw a", "wait", "stop a", "forget", "draw a", "wait", "finish a"}},
     {"continue",
      EVENT_CONTINUED,
      true,
-     {"draw a", "wait", "take again", "forget 4", "draw a", "wait", "finish a"}},
+     {"draw a", "wait", "take again", "forget", "draw a", "wait", "finish a"}},
     {"resize_over_the_found_screen",
      EVENT_RESIZED,
      false,
-     {"wait", "forget 1", "wait", "finish over the found screen"}},
+     {"wait", "forget", "wait", "finish over the found screen"}},
     {"stop_over_the_found_screen",
      EVENT_STOP,
      false,
-     {"wait", "stop over the found screen", "forget 2", "wait", "finish over the found screen"}},
+     {"wait", "stop over the found screen", "forget", "wait", "finish over the found screen"}},
 };
 
 class Events : public ::testing::TestWithParam<EventCase> {};

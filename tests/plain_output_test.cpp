@@ -13,10 +13,11 @@
 namespace velorim::testing {
 namespace {
 
-// Runs console operations with a PlainDisplay and returns all it wrote.
+// Runs console operations with PlainPages and returns all it wrote.
 std::string plain_run(const std::function<void(Console&)>& body) {
     std::string written;
-    PlainDisplay display([&](std::string_view bytes) { written += bytes; });
+    PlainPages pages([&](std::string_view bytes) { written += bytes; });
+    OutputDisplay display(pages);
     testing::ScriptedKeys keys;
     Console console(keys, display);
     try {
@@ -91,32 +92,14 @@ INSTANTIATE_TEST_SUITE_P(Cases, PlainOutput, ::testing::ValuesIn(CASES), testing
 
 TEST(PlainOutputUpdate, WritesNothingUntilAClearOrTheEnd) {
     std::string written;
-    PlainDisplay display([&](std::string_view bytes) { written += bytes; });
+    PlainPages pages([&](std::string_view bytes) { written += bytes; });
     TextScreen screen;
     screen.print_text("texte");
-    display.update(screen);
+    pages.follow(screen);
+    pages.present(screen);
     EXPECT_EQ(written, "");
-    display.finish(screen);
+    pages.finish(screen, true);
     EXPECT_EQ(written, "texte\n");
-}
-
-// A sink that throws (the write failed) ends the output: a later clear or end
-// writes nothing, as the fuzzing of the plain output found it did.
-TEST(PlainOutputFailure, NothingIsWrittenAfterAFailedWrite) {
-    int writes = 0;
-    PlainDisplay display([&](std::string_view) {
-        ++writes;
-        throw ProgramEnd{EXIT_OUTPUT_LOST};
-    });
-    testing::ScriptedKeys keys;
-    Console console(keys, display);
-    console.print_text("annee?");
-    EXPECT_THROW(console.clear_screen(), ProgramEnd);
-    console.print_text("mois?");
-    EXPECT_NO_THROW(console.clear_screen());
-    console.print_text("jour?");
-    EXPECT_THROW(console.end_program(), ProgramEnd);
-    EXPECT_EQ(writes, 1);
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
-// Keys through the sessions: PlainSession on a pipe (input that is not a
-// terminal) and TerminalSession on a pseudo-terminal: queued keys, sequences
+// Keys through the session: on a pipe (input that is not a terminal, no
+// terminal taken) and on a pseudo-terminal: queued keys, sequences
 // split over reads, the lone Esc, the end of the input, keys typed before the
 // terminal was taken, and the KeyReader's wait when a signal interrupts it.
 #include <fcntl.h>
@@ -31,7 +31,6 @@
 #include "support/key_stroke_print.hpp"
 #include "support/write_all.hpp"
 #include "tty/key_reader.hpp"
-#include "tty/plain_session.hpp"
 #include "tty/terminal_session.hpp"
 
 namespace velorim::testing {
@@ -95,16 +94,16 @@ struct Pty {
 };
 
 // Keys from the pseudo-terminal; nothing drawn on it.
-TerminalSetup keys_only(const Pty& pty) {
-    return TerminalSetup{pty.slave->get(), pty.slave->get(), true, false};
+SessionSetup keys_only(const Pty& pty) {
+    return SessionSetup{pty.slave->get(), pty.slave->get(), -1, true, OutputChoice::pages};
 }
 
-TEST(PlainSessionKeys, ReadsEveryKeyAndEndsAtTheEndOfInput) {
+TEST(PlainInputKeys, ReadsEveryKeyAndEndsAtTheEndOfInput) {
     Pipe pipe;
     write_all(pipe.write_end->get(), "ab\r\n\x1b[D\x1bOP\xc3\xa9\x1b");
     pipe.write_end->close();
     const Nowhere out;
-    PlainSession session(pipe.read_end->get(), out.fd.get());
+    TerminalSession session(SessionSetup{pipe.read_end->get(), out.fd.get(), -1, false, OutputChoice::pages});
     Pacer keys(session);
     EXPECT_EQ(keys.next_key(), (KeyStroke{'a', 0x1E}));
     EXPECT_EQ(keys.next_key(), (KeyStroke{'b', 0x30}));
@@ -118,13 +117,13 @@ TEST(PlainSessionKeys, ReadsEveryKeyAndEndsAtTheEndOfInput) {
     EXPECT_FALSE(session.output_lost());
 }
 
-TEST(PlainSessionKeys, KeepsKeysTypedAheadOverManyReads) {
+TEST(PlainInputKeys, KeepsKeysTypedAheadOverManyReads) {
     Pipe pipe;
     const std::string typed(1000, '7');
     write_all(pipe.write_end->get(), typed + "\x1b[1;5D");
     pipe.write_end->close();
     const Nowhere out;
-    PlainSession session(pipe.read_end->get(), out.fd.get());
+    TerminalSession session(SessionSetup{pipe.read_end->get(), out.fd.get(), -1, false, OutputChoice::pages});
     Pacer keys(session);
     for (std::size_t i = 0; i < typed.size(); ++i) ASSERT_EQ(keys.next_key(), (KeyStroke{'7', 0x08})) << i;
     EXPECT_EQ(keys.next_key(), (KeyStroke{0, 0x73}));
@@ -133,10 +132,10 @@ TEST(PlainSessionKeys, KeepsKeysTypedAheadOverManyReads) {
 
 // Without a terminal an ESC waits for the next byte however long it takes:
 // here the rest of the sequence comes well after the Esc wait.
-TEST(PlainSessionKeys, NeverSettlesAnEscByTime) {
+TEST(PlainInputKeys, NeverSettlesAnEscByTime) {
     Pipe pipe;
     const Nowhere out;
-    PlainSession session(pipe.read_end->get(), out.fd.get());
+    TerminalSession session(SessionSetup{pipe.read_end->get(), out.fd.get(), -1, false, OutputChoice::pages});
     Pacer keys(session);
     write_all(pipe.write_end->get(), "\x1b");
     std::thread slow_writer([&] {
@@ -160,13 +159,14 @@ private:
     void (*previous_)(int);
 };
 
-TEST(PlainSessionKeys, EndAtTheFirstFailedWrite) {
+TEST(PlainInputKeys, EndAtTheFirstFailedWrite) {
     const NoSigpipe no_sigpipe;
     Pipe input;
     Pipe output;
     output.read_end->close();
     write_all(input.write_end->get(), "ab");
-    PlainSession session(input.read_end->get(), output.write_end->get());
+    TerminalSession session(
+        SessionSetup{input.read_end->get(), output.write_end->get(), -1, false, OutputChoice::pages});
     Pacer pacer(session);
     EXPECT_EQ(pacer.next_key(), (KeyStroke{'a', 0x1E}));
     TextScreen screen;

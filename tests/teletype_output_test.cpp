@@ -37,17 +37,17 @@ struct TeletypeCase {
 
 class Teletype : public ::testing::TestWithParam<TeletypeCase> {};
 
-// Each step is followed by update, as the console does after every
+// Each step is followed by follow, as the console does after every
 // operation; what is printed is compared whole.
 TEST_P(Teletype, PrintsEachOperationAsItHappens) {
     std::string printed;
-    TeletypeDisplay display([&](std::string_view bytes) { printed += bytes; });
+    TeletypeOutput display([&](std::string_view bytes) { printed += bytes; });
     TextScreen screen;
     screen.clear_screen();
-    display.update(screen);
+    display.follow(screen);
     for (const Step& step : GetParam().steps) {
         step(screen);
-        display.update(screen);
+        display.follow(screen);
     }
     EXPECT_EQ(printed, GetParam().printed);
 }
@@ -85,13 +85,13 @@ INSTANTIATE_TEST_SUITE_P(
 // text that fills row 24 goes on on the next paper line.
 TEST(TeletypeScroll, ScrollsAreLineEndsOnly) {
     std::string printed;
-    TeletypeDisplay display([&](std::string_view bytes) { printed += bytes; });
+    TeletypeOutput display([&](std::string_view bytes) { printed += bytes; });
     TextScreen screen;
     screen.clear_screen();
-    display.update(screen);
+    display.follow(screen);
     for (int row = 1; row < WINDOW_ROWS; ++row) {
         screen.end_line();
-        display.update(screen);
+        display.follow(screen);
     }
     printed.clear();
     for (const std::string& text : std::vector<std::string>{"a", "", ROW_OF_X, "b"}) {
@@ -100,7 +100,7 @@ TEST(TeletypeScroll, ScrollsAreLineEndsOnly) {
         } else {
             screen.write_text(text);
         }
-        display.update(screen);
+        display.follow(screen);
     }
     EXPECT_EQ(printed, "a\n" + ROW_OF_X + "\nb");
 }
@@ -111,12 +111,12 @@ TEST(TeletypeCharset, PrintsInTheCharsetGiven) {
     bytes[0x82] = 0xE9;
     const Charset latin = Charset::eight_bit(bytes);
     std::string printed;
-    TeletypeDisplay display([&](std::string_view out) { printed += out; }, latin);
+    TeletypeOutput display([&](std::string_view out) { printed += out; }, latin);
     TextScreen screen;
     screen.write_text(
         "ann\x82"
         "e\xBC");
-    display.update(screen);
+    display.follow(screen);
     EXPECT_EQ(printed,
               "ann\xE9"
               "e?");

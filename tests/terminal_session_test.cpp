@@ -42,7 +42,9 @@ protected:
     }
 
     // Keys and screen on the pseudo-terminal.
-    TerminalSetup keys_and_screen() const { return TerminalSetup{slave_, slave_, true, true}; }
+    SessionSetup keys_and_screen() const {
+        return SessionSetup{slave_, slave_, -1, true, OutputChoice::screen};
+    }
     void type(std::string_view bytes) const { write_all(master_, bytes); }
 
     // What the session wrote since the last call.
@@ -187,7 +189,7 @@ TEST_F(DrawnTerminal, AFailedDrawingEndsTheKeys) {
     int keys[2];
     ASSERT_EQ(::pipe(keys), 0);
     write_all(keys[1], "ab");
-    TerminalSession session(TerminalSetup{keys[0], slave_, false, true});
+    TerminalSession session(SessionSetup{keys[0], slave_, -1, false, OutputChoice::screen});
     Pacer pacer(session);
     TextScreen screen;
     screen.print_text("drawn");
@@ -207,7 +209,7 @@ TEST_F(DrawnTerminal, AFailedDrawingEndsTheKeys) {
 // even one already read and queued.
 TEST_F(DrawnTerminal, AFailedPlainWriteEndsTheKeys) {
     const DeadPipe output;
-    TerminalSession session(TerminalSetup{slave_, output.write_end(), true, false});
+    TerminalSession session(SessionSetup{slave_, output.write_end(), -1, true, OutputChoice::pages});
     Pacer pacer(session);
     type("ab");
     EXPECT_EQ(pacer.next_key(), (KeyStroke{'a', 0x1E}));

@@ -3,8 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "support/case_name.hpp"
@@ -274,6 +276,119 @@ TEST(TextScreenLog, KeepsOnlyTheLatestChanges) {
     const int column = 1 + static_cast<int>(CHANGES_KEPT) % SCREEN_COLUMNS;
     EXPECT_EQ(*s.change(CHANGES_KEPT), cells(row, column, column));
     EXPECT_EQ(s.change(CHANGES_KEPT + 1), nullptr);
+}
+
+// The damage since a mark: the log merged per row, in the rows where the
+// cells stand now.
+struct DamageCase {
+    const char* name;
+    std::function<void(TextScreen&)> prepare;
+    std::function<void(TextScreen&)> change;
+    bool cleared;
+    std::uint64_t scrolls;
+    std::vector<std::pair<int, RowDamage>> rows;  // the rows damaged; every other row is not
+};
+
+const DamageCase DAMAGE_CASES[] = {
+    {"NothingSinceTheMark", [](TextScreen& s) { s.write_text("abc"); }, [](TextScreen&) {}, false, 0, {}},
+    {"WritesOnOneRowMerge",
+     [](TextScreen& s) { s.write_text("abcdef"); },
+     [](TextScreen& s) {
+         s.cursor_back();
+         s.write_text(" ");
+         s.cursor_back();
+         s.cursor_back();
+         s.cursor_back();
+         s.write_text("x");
+     },
+     false,
+     0,
+     {{1, RowDamage{4, 6}}}},
+    {"TwoRows",
+     [](TextScreen&) {},
+     [](TextScreen& s) {
+         s.write_text("a");
+         s.end_line();
+         s.write_text("bc");
+     },
+     false,
+     0,
+     {{1, RowDamage{1, 1}}, {2, RowDamage{1, 2}}}},
+    {"ScrollMovesTheDamageUp",
+     [](TextScreen& s) { s = numbered_screen(); },
+     [](TextScreen& s) {
+         s.write_text("!");
+         s.end_line();
+         s.write_text("yz");
+     },
+     false,
+     1,
+     {{23, RowDamage{6, 6}}, {24, RowDamage{1, 2}}}},
+    {"ScrolledOutOfTheWindowIsGone",
+     [](TextScreen&) {},
+     [](TextScreen& s) {
+         s.write_text("top");
+         for (int row = 1; row <= WINDOW_ROWS; ++row) s.end_line();
+     },
+     false,
+     1,
+     {}},
+    {"OnlyWhatCameAfterTheLastClear",
+     [](TextScreen& s) { s.write_text("old"); },
+     [](TextScreen& s) {
+         s.write_text(" text");
+         s.end_line();
+         s.clear_screen();
+         s.write_text("new");
+     },
+     true,
+     0,
+     {{1, RowDamage{1, 3}}}},
+};
+
+void PrintTo(const DamageCase& c, std::ostream* os) { *os << c.name; }
+
+class TextScreenDamage : public ::testing::TestWithParam<DamageCase> {};
+
+TEST_P(TextScreenDamage, MergesTheLogPerRow) {
+    TextScreen s;
+    GetParam().prepare(s);
+    const std::uint64_t mark = s.change_count();
+    GetParam().change(s);
+    const ScreenDamage damage = s.damage_since(mark);
+    EXPECT_FALSE(damage.lost);
+    EXPECT_EQ(damage.cleared, GetParam().cleared);
+    EXPECT_EQ(damage.scrolls, GetParam().scrolls);
+    std::array<RowDamage, SCREEN_ROWS> expected{};
+    for (const auto& [row, cells] : GetParam().rows) expected[static_cast<std::size_t>(row - 1)] = cells;
+    for (int row = 1; row <= SCREEN_ROWS; ++row)
+        EXPECT_EQ(damage.rows[static_cast<std::size_t>(row - 1)], expected[static_cast<std::size_t>(row - 1)])
+            << "row " << row;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, TextScreenDamage, ::testing::ValuesIn(DAMAGE_CASES), testing::CaseName{});
+
+// A mark older than the log: everything counts as changed.
+TEST(TextScreenDamage, AMarkTooOldIsAllOfTheScreen) {
+    TextScreen s;
+    for (std::size_t i = 0; i <= CHANGES_KEPT; ++i) s.write_text("a");
+    const ScreenDamage damage = s.damage_since(0);
+    EXPECT_TRUE(damage.lost);
+    for (const RowDamage& row : damage.rows) EXPECT_EQ(row, (RowDamage{1, SCREEN_COLUMNS}));
+    EXPECT_FALSE(s.damage_since(1).lost);
+}
+
+// What a clear blanked stays readable until the next clear.
+TEST(TextScreenClear, KeepsTheRowsItBlanked) {
+    TextScreen s;
+    s.write_text("first page");
+    s.clear_screen();
+    s.write_text("second");
+    EXPECT_EQ(s.cleared_rows()[0][0].code, 'f');
+    EXPECT_EQ(s.cleared_rows()[0][9].code, 'e');
+    s.clear_screen();
+    EXPECT_EQ(s.cleared_rows()[0][0].code, 's');
+    EXPECT_EQ(s.cleared_rows()[0][6].code, BLANK);
 }
 
 }  // namespace

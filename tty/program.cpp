@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: MIT
-// run_on_console for POSIX. Standard input a terminal: keys are read from it
-// in raw mode; otherwise keys come from its bytes as plain text. Standard
-// output a terminal (and TERM not "dumb", and no teletype asked): the screen
-// is drawn on it; otherwise the screens are written as plain text without
-// any control sequence (printed as on a teletype on such a terminal).
+// run_on_console for POSIX: what surrounds the program is looked at once,
+// the output chosen from it (choose_output) and one TerminalSession made.
+// Standard input a terminal: keys are read from it in raw mode; otherwise
+// keys come from its bytes as plain text. Standard output a pipe or a file
+// while the keys come from the terminal: the dialogue is shown on the
+// controlling terminal as well, when it can be opened.
 //
 // Descriptors 0 to 2 found closed are held open on /dev/null before anything
 // else opens a file, so that no file the program opens (a locale's, the tty
@@ -16,16 +17,14 @@
 
 #include <errno.h>
 #include <fcntl.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <cstdlib>
-#include <cstring>
-#include <optional>
 #include <string_view>
 
 #include "keys/key_decoder.hpp"
 #include "tty/locale_charset.hpp"
-#include "tty/plain_session.hpp"
 #include "tty/terminal_session.hpp"
 
 namespace velorim {
@@ -34,21 +33,9 @@ namespace {
 constexpr int INPUT_FD = STDIN_FILENO;
 constexpr int OUTPUT_FD = STDOUT_FILENO;
 
-struct Surroundings {
-    bool keyboard = false;  // standard input is a terminal
-    bool screen = false;    // standard output is a terminal that can be drawn on
-    bool teletype = false;  // standard output is a terminal that is only printed on
-};
-
 std::string_view term_name() {
     const char* term = std::getenv("TERM");
     return term != nullptr ? term : "";
-}
-
-Surroundings look_around(const ConsoleOptions& options) {
-    const bool dumb = term_name() == "dumb" || options.teletype;
-    const bool output_tty = ::isatty(OUTPUT_FD) == 1;
-    return Surroundings{::isatty(INPUT_FD) == 1, output_tty && !dumb, output_tty && dumb};
 }
 
 TerminalCapabilities capabilities_from_environment() {
@@ -56,17 +43,33 @@ TerminalCapabilities capabilities_from_environment() {
                                                std::getenv("TMUX") != nullptr});
 }
 
+// The controlling terminal opened, when it is the terminal standard input
+// reads from (its session is the program's); -1 otherwise (none, as under
+// setsid, or another one).
+int open_controlling_terminal() {
+    if (::tcgetsid(INPUT_FD) != ::getsid(0)) return -1;
+    return ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+}
+
 // Read and written in charset, the locale's.
 int run_session(const ProgramBody& body, const ConsoleOptions& options, const Charset& charset) {
-    const Surroundings around = look_around(options);
-    if (!around.keyboard && !around.screen) {
-        PlainSession session(INPUT_FD, OUTPUT_FD, charset, around.teletype);
-        return run_in_session(session, body);
+    Surroundings around;
+    around.input_terminal = ::isatty(INPUT_FD) == 1;
+    around.output_terminal = ::isatty(OUTPUT_FD) == 1;
+    around.term = term_name();
+    around.options = options;
+    int terminal_fd = -1;
+    if (around.input_terminal && !around.output_terminal) terminal_fd = open_controlling_terminal();
+    around.controlling_terminal = terminal_fd >= 0;
+    const OutputChoice choice = choose_output(around);
+    if (!beside_pages(choice) && terminal_fd >= 0) {
+        ::close(terminal_fd);
+        terminal_fd = -1;
     }
     TerminalSession session(
-        TerminalSetup{INPUT_FD, OUTPUT_FD, around.keyboard, around.screen,
-                      wants_keypad_application(term_name()), line_feed_is_keypad_enter(term_name())},
-        capabilities_from_environment(), charset, around.teletype);
+        SessionSetup{INPUT_FD, OUTPUT_FD, terminal_fd, around.input_terminal, choice,
+                     wants_keypad_application(around.term), line_feed_is_keypad_enter(around.term)},
+        capabilities_from_environment(), charset);
     return run_in_session(session, body);
 }
 

@@ -552,7 +552,7 @@ void Terminal::take() {
         throw std::system_error(error, std::generic_category(), "setting the terminal modes");
     }
     if (setup_.raw_input) typed_before_start_ = queued_at_start(modes_fd_, saved_);
-    if (setup_.drive_screen) write_all(setup_sequences(setup_.keypad_application));
+    send_setup();
 }
 
 // Keys typed while the program was stopped were taken in under the modes in
@@ -569,7 +569,13 @@ void Terminal::take_again() {
     // has been handled as this call returned.
     signal_state.away = 0;
     typed_before_start_ = setup_.raw_input && known ? queued_at_start(modes_fd_, found) : TypedBeforeStart{};
-    if (setup_.drive_screen) write_all(setup_sequences(setup_.keypad_application));
+    send_setup();
+}
+
+void Terminal::send_setup() {
+    if (!setup_.drive_screen) return;
+    write_all(setup_sequences(setup_.keypad_application));
+    ++setups_sent_;
 }
 
 void Terminal::give_back(std::string_view last) {

@@ -40,6 +40,7 @@
 
 #include "console/session.hpp"
 #include "screen/charset.hpp"
+#include "screen/renderer.hpp"
 #include "screen/terminal_size.hpp"
 
 namespace velorim {
@@ -88,6 +89,9 @@ void say_on_standard_error(std::string_view line, const Charset& charset);
 // The bytes sent when the terminal is taken and when it is given back, with
 // or without the keypad's application mode.
 std::string setup_sequences(bool keypad);
+// What the setup sequences leave set: the cursor hidden (DECTCEM reset), the
+// default colours (SGR 0).
+inline constexpr TerminalModes SETUP_LEAVES{true, true};
 std::string restore_sequences(bool keypad);
 
 class Terminal {
@@ -110,6 +114,9 @@ public:
     // nothing written, once the terminal is gone.
     bool write_all(std::string_view bytes);
     bool gone() const { return gone_; }
+    // How many times the setup sequences were sent: at start, and again each
+    // time the terminal is taken again.
+    std::uint64_t setups_sent() const { return setups_sent_; }
     // The errno of the write that failed, once gone.
     int write_error() const { return write_error_; }
     // The output line has hung up (asks the line; changes nothing).
@@ -138,6 +145,7 @@ public:
 
 private:
     void take();
+    void send_setup();
     void install_handlers();
     void remove_handlers();
 
@@ -148,6 +156,7 @@ private:
     bool taken_ = false;
     bool gone_ = false;
     int write_error_ = 0;
+    std::uint64_t setups_sent_ = 0;
     TypedBeforeStart typed_before_start_;
     int stop_signal_ = 0;  // the stop signal of the last EVENT_STOP
     sigset_t old_mask_{};

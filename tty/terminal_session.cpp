@@ -1,9 +1,31 @@
 // SPDX-License-Identifier: MIT
 #include "tty/terminal_session.hpp"
 
+#include <errno.h>
+#include <unistd.h>
+
 #include <string_view>
 
 namespace velorim {
+namespace {
+
+// The terminal, when the session has one to take.
+std::optional<Terminal> take_terminal(const SessionSetup& setup) {
+    const bool drawn = draws_screen(setup.output);
+    if (!setup.keys_from_terminal && !drawn) return std::nullopt;
+    const int output_fd = beside_pages(setup.output) ? setup.terminal_fd : setup.output_fd;
+    return std::optional<Terminal>(std::in_place,
+                                   TerminalSetup{setup.input_fd, output_fd, setup.keys_from_terminal, drawn,
+                                                 setup.keypad_application, setup.line_feed_is_enter});
+}
+
+KeyDecoderOptions key_options(const Terminal* terminal, const SessionSetup& setup, const Charset& charset) {
+    return KeyDecoderOptions{terminal != nullptr ? terminal->erase_char() : DEFAULT_ERASE,
+                             !setup.keys_from_terminal, charset,
+                             setup.keys_from_terminal && setup.line_feed_is_enter};
+}
+
+}  // namespace
 
 TerminalCapabilities known_capabilities(const TerminalIdentity& identity) {
     const std::string_view term = identity.term;
@@ -19,80 +41,101 @@ TerminalCapabilities known_capabilities(const TerminalIdentity& identity) {
     return TerminalCapabilities{repeat, scroll_up, true};
 }
 
-TerminalSession::TerminalSession(TerminalSetup setup, TerminalCapabilities capabilities,
-                                 const Charset& charset, bool teletype)
-    : terminal_(setup),
-      keys_(setup.input_fd,
-            KeyDecoderOptions{terminal_.erase_char(), !setup.raw_input, charset,
-                              setup.raw_input && setup.line_feed_is_enter},
-            terminal_.typed_before_start()),
-      charset_(charset) {
-    keys_.watch_beside(terminal_.stop_fd());
-    if (setup.drive_screen) {
-        renderer_.emplace(terminal_.size(), capabilities, charset);
-        // The terminal's setup hid the cursor and reset the colours.
-        renderer_->note_cursor_hidden();
-        renderer_->note_default_colours();
-    } else {
-        plain_ =
-            text_display([this](std::string_view bytes) { terminal_.write_all(bytes); }, charset, teletype);
-    }
+void TerminalSession::TextWriter::write(std::string_view bytes) {
+    if (lost) return;
+    lost = !write_all_without_sigpipe(fd, bytes);  // a closed pipe is EPIPE, not a death
+    if (lost) error = errno;
+}
+
+TerminalSession::TerminalSession(SessionSetup setup, TerminalCapabilities capabilities,
+                                 const Charset& charset)
+    : terminal_fd_(setup.terminal_fd),
+      terminal_(take_terminal(setup)),
+      keys_(setup.input_fd, key_options(terminal_ ? &*terminal_ : nullptr, setup, charset),
+            terminal_ ? terminal_->typed_before_start() : TypedBeforeStart{}),
+      charset_(charset),
+      standard_output_{setup.output_fd},
+      terminal_text_{beside_pages(setup.output) ? setup.terminal_fd : setup.output_fd} {
+    if (terminal_) keys_.watch_beside(terminal_->stop_fd());
+    OutputPorts ports;
+    if (draws_screen(setup.output)) ports.surface = this;
+    ports.terminal_text = [this](std::string_view bytes) { terminal_text_.write(bytes); };
+    ports.standard_output = [this](std::string_view bytes) { standard_output_.write(bytes); };
+    ports.capabilities = capabilities;
+    ports.charset = charset;
+    output_ = make_output(setup.output, std::move(ports));
+}
+
+TerminalSession::~TerminalSession() {
+    output_.reset();
+    terminal_.reset();  // given back before its descriptor closes
+    if (terminal_fd_ >= 0) ::close(terminal_fd_);
 }
 
 unsigned TerminalSession::wait_and_read() {
-    return keys_.wait_and_read(terminal_.wait_mask()) ? 0 : terminal_.take_events();
+    if (!terminal_) {
+        (void)keys_.wait_and_read(nullptr);  // no signal is handled here: an interrupted wait is waited again
+        return 0;
+    }
+    return keys_.wait_and_read(terminal_->wait_mask()) ? 0 : terminal_->take_events();
 }
 
-void TerminalSession::follow(const TextScreen& screen) {
-    if (plain_) plain_->update(screen);
+void TerminalSession::write(std::string_view bytes) {
+    if (leaving_ != Leaving::no) {
+        leave_with(bytes);
+    } else {
+        terminal_->write_all(bytes);  // a failure leaves the terminal gone
+    }
 }
 
-void TerminalSession::send(std::string_view bytes) {
-    if (!bytes.empty()) terminal_.write_all(bytes);  // a failure leaves the terminal gone
+void TerminalSession::leave_with(std::string_view bytes) {
+    if (left_) return;
+    left_ = true;
+    if (leaving_ == Leaving::until_continued) {
+        terminal_->stop_until_continued(bytes);
+    } else {
+        terminal_->give_back(bytes);
+    }
 }
 
-void TerminalSession::draw(const TextScreen& screen) {
-    if (renderer_) send(renderer_->render(screen));
+template <typename Last>
+void TerminalSession::leave(Leaving how, Last last) {
+    leaving_ = how;
+    left_ = false;
+    last();
+    if (terminal_) leave_with({});
+    leaving_ = Leaving::no;
 }
 
 void TerminalSession::finish(const TextScreen& last, bool drawn) {
-    if (plain_) {
-        plain_->finish(last);
-        terminal_.give_back();
-        return;
-    }
-    // After a hang-up or a failed write nothing more is written.
-    terminal_.give_back(placed(drawn) ? std::string_view(renderer_->final_frame(last)) : std::string_view());
+    leave(Leaving::for_good, [&] { output_->finish(last, drawn); });
 }
 
 void TerminalSession::abandon(const TextScreen& shown, bool drawn) {
-    terminal_.give_back(placed(drawn) ? std::string_view(renderer_->end_position(shown))
-                                      : std::string_view());
+    leave(Leaving::for_good, [&] { output_->abandon(shown, drawn); });
 }
 
 void TerminalSession::stop_until_continued(const TextScreen* shown) {
-    const bool on_view = renderer_ && shown != nullptr;
-    terminal_.stop_until_continued(on_view ? std::string_view(renderer_->end_position(*shown))
-                                           : std::string_view());
-    keys_.typed_again(terminal_.typed_before_start());
+    if (!terminal_) return;
+    leave(Leaving::until_continued, [&] {
+        if (shown != nullptr) output_->abandon(*shown, true);
+    });
+    keys_.typed_again(terminal_->typed_before_start());
 }
 
 void TerminalSession::take_again() {
-    terminal_.take_again();
-    keys_.typed_again(terminal_.typed_before_start());
+    if (!terminal_) return;
+    terminal_->take_again();
+    keys_.typed_again(terminal_->typed_before_start());
 }
 
-// What the terminal shows after a resize or a stop is not known: all of the
-// screen is drawn again.
-void TerminalSession::forget_shown(unsigned events) {
-    if (!renderer_) return;
-    renderer_->resize(terminal_.size());
-    renderer_->invalidate();
-    // Taken again after a stop, the terminal had its setup sent once more.
-    if ((events & (EVENT_STOP | EVENT_CONTINUED)) != 0) {
-        renderer_->note_cursor_hidden();
-        renderer_->note_default_colours();
-    }
+bool TerminalSession::output_lost() const {
+    return (terminal_ && terminal_->gone()) || standard_output_.lost || terminal_text_.lost;
+}
+
+int TerminalSession::write_error() const {
+    if (terminal_ && terminal_->gone()) return terminal_->write_error();
+    return standard_output_.lost ? standard_output_.error : terminal_text_.error;
 }
 
 }  // namespace velorim

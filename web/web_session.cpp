@@ -108,7 +108,7 @@ WebSession::WebSession() {
 }
 
 std::optional<KeyStroke> WebSession::take_key() {
-    announce();
+    output_.announce();
     while (const std::optional<PageEvent> event = queued_event()) {
         if (event->tap()) continue;  // a tap only brings up the on-screen keyboard
         if (const auto key = event->key_stroke()) {
@@ -124,7 +124,7 @@ unsigned WebSession::wait_and_read() {
     return 0;
 }
 
-void WebSession::draw(const TextScreen& screen) {
+void PageOutput::present(const TextScreen& screen) {
     for (int row = 1; row <= SCREEN_ROWS; ++row)
         for (int column = 1; column <= SCREEN_COLUMNS; ++column)
             codes_[static_cast<std::size_t>((row - 1) * SCREEN_COLUMNS + column - 1)] =
@@ -133,14 +133,14 @@ void WebSession::draw(const TextScreen& screen) {
               screen.cursor_visible() ? 1 : 0);
 }
 
-void WebSession::follow(const TextScreen& screen) {
+void PageOutput::follow(const TextScreen& screen) {
     transcript_.follow(screen);
     screen_ = &screen;
 }
 
-void WebSession::finish(const TextScreen& last, bool /*drawn*/) {
+void PageOutput::finish(const TextScreen& last, bool /*drawn*/) {
     follow(last);
-    draw(last);
+    present(last);
     announce();
 }
 
@@ -166,7 +166,7 @@ void WebSession::wait_for_new_start(int status) {
     }
 }
 
-void WebSession::announce() {
+void PageOutput::announce() {
     if (screen_ == nullptr) return;
     const std::string& lines = transcript_.take(*screen_);
     if (!lines.empty()) page_announce(lines.c_str());

@@ -21,6 +21,26 @@
 
 namespace velorim {
 
+// The page's rows, cursor and live region, as the program's output.
+class PageOutput final : public Output {
+public:
+    void follow(const TextScreen& screen) override;
+    void present(const TextScreen& screen) override;
+    // The last screen stays as it is, its cursor too: no prompt follows it
+    // here, so there is no start shape to give back.
+    void finish(const TextScreen& last, bool drawn) override;
+    void abandon(const TextScreen& /*shown*/, bool /*drawn*/) override {}
+
+    // What the program wrote since it last asked for a key, to the page's
+    // live region.
+    void announce();
+
+private:
+    std::array<std::uint8_t, SCREEN_ROWS * SCREEN_COLUMNS> codes_{};
+    Transcript transcript_;
+    const TextScreen* screen_ = nullptr;  // the console's, from its last operation
+};
+
 class WebSession final : public Session {
 public:
     WebSession();
@@ -31,12 +51,9 @@ public:
     bool keys_ended() const override { return false; }  // the page always has more
     unsigned wait_and_read() override;
 
-    void follow(const TextScreen& screen) override;
-    void draw(const TextScreen& screen) override;
-    // The last screen stays as it is, its cursor too: no prompt follows it
-    // here, so there is no start shape to give back.
-    void finish(const TextScreen& last, bool drawn) override;
-    void abandon(const TextScreen& /*shown*/, bool /*drawn*/) override {}
+    Output& output() override { return output_; }
+    void finish(const TextScreen& last, bool drawn) override { output_.finish(last, drawn); }
+    void abandon(const TextScreen& shown, bool drawn) override { output_.abandon(shown, drawn); }
 
     bool output_lost() const override { return false; }  // the page takes every screen
     int write_error() const override { return 0; }
@@ -47,13 +64,7 @@ public:
     void wait_for_new_start(int status);
 
 private:
-    // What the program wrote since it last asked for a key, to the page's
-    // live region.
-    void announce();
-
-    std::array<std::uint8_t, SCREEN_ROWS * SCREEN_COLUMNS> codes_{};
-    Transcript transcript_;
-    const TextScreen* screen_ = nullptr;  // the console's, from its last operation
+    PageOutput output_;
 };
 
 }  // namespace velorim

@@ -71,14 +71,126 @@ int errno_of(DWORD error) {
     }
 }
 
-ConsoleSession::ConsoleSession()
+// The screen's cells written into the console's window: the rows that
+// changed since the last drawing, each from its first to its last changed
+// cell; a window smaller than the screen shows what fits. The whole window
+// is blanked first on the first drawing and after a change of its size
+// (what an earlier program left there stays otherwise, right of column 80
+// and below row 25); after a clear or a scroll, or where the window's origin
+// moved (the user scrolled: it shows other cells of the buffer), all of the
+// screen is drawn.
+class ConsoleCells final : public Output {
+public:
+    explicit ConsoleCells(ConsoleSession& console) : console_(console) {}
+
+    void follow(const TextScreen& /*screen*/) override {}
+    void present(const TextScreen& screen) override {
+        if (console_.cursor_shown_.value_or(true)) console_.show_cursor(false);  // not seen jumping about
+        draw(screen);
+        console_.place_cursor(screen);
+        console_.show_cursor(screen.cursor_visible());
+    }
+    void forget_shown() override { drawn_window_.reset(); }
+    void finish(const TextScreen& last, bool drawn) override {
+        if (!drawn) return;
+        draw(last);
+        console_.place_cursor(last);
+    }
+    void abandon(const TextScreen& shown, bool drawn) override {
+        if (drawn) console_.place_cursor(shown);
+    }
+
+private:
+    void draw(const TextScreen& screen);
+    bool write_cells(const TextScreen& screen, const SMALL_RECT& shown, int row, int first, int last);
+    void blank_window(const SMALL_RECT& shown);
+
+    ConsoleSession& console_;
+    std::optional<SMALL_RECT> drawn_window_;  // the window as last drawn, none before the first drawing
+    std::uint64_t changes_seen_ = 0;
+    std::vector<CHAR_INFO> cells_;
+};
+
+void ConsoleCells::draw(const TextScreen& screen) {
+    if (console_.lost_) return;
+    const SMALL_RECT shown = console_.window();
+    bool whole = !drawn_window_ || drawn_window_->Left != shown.Left || drawn_window_->Top != shown.Top;
+    if (!drawn_window_ || width_of(*drawn_window_) != width_of(shown) ||
+        height_of(*drawn_window_) != height_of(shown)) {
+        blank_window(shown);
+        if (console_.lost_) return;
+    }
+    drawn_window_ = shown;
+    const ScreenDamage damage = screen.damage_since(changes_seen_);
+    changes_seen_ = screen.change_count();
+    whole = whole || damage.lost || damage.cleared || damage.scrolls > 0;
+    const int rows = std::min(SCREEN_ROWS, height_of(shown));
+    const int columns = std::min(SCREEN_COLUMNS, width_of(shown));
+    for (int row = 1; row <= rows; ++row) {
+        const RowDamage changed = damage.rows[static_cast<std::size_t>(row - 1)];
+        const int first = whole ? 1 : changed.from;
+        const int last = std::min(columns, whole ? columns : static_cast<int>(changed.to));
+        if (first == 0 || first > last) continue;
+        if (!write_cells(screen, shown, row, first, last)) return console_.lose_output();
+    }
+}
+
+// Columns first to last of the row, into the window at its place.
+bool ConsoleCells::write_cells(const TextScreen& screen, const SMALL_RECT& shown, int row, int first,
+                               int last) {
+    cells_.assign(static_cast<std::size_t>(last - first) + 1, CHAR_INFO{});
+    for (int column = first; column <= last; ++column) {
+        const ScreenCell& cell = screen.cell(row, column);
+        CHAR_INFO& out = cells_[static_cast<std::size_t>(column - first)];
+        out.Char.UnicodeChar = static_cast<wchar_t>(CP437_GLYPHS[cell.code]);
+        out.Attributes = cell.attribute;
+    }
+    SMALL_RECT region{static_cast<SHORT>(shown.Left + first - 1), static_cast<SHORT>(shown.Top + row - 1),
+                      static_cast<SHORT>(shown.Left + last - 1), static_cast<SHORT>(shown.Top + row - 1)};
+    const COORD size{static_cast<SHORT>(last - first + 1), 1};
+    return WriteConsoleOutputW(console_.output_, cells_.data(), size, COORD{0, 0}, &region) != FALSE;
+}
+
+void ConsoleCells::blank_window(const SMALL_RECT& shown) {
+    const auto width = static_cast<DWORD>(width_of(shown));
+    for (SHORT row = shown.Top; row <= shown.Bottom; ++row) {
+        DWORD written = 0;
+        const COORD start{shown.Left, row};
+        if (FillConsoleOutputCharacterW(console_.output_, L' ', width, start, &written) == FALSE ||
+            FillConsoleOutputAttribute(console_.output_, TEXT_ATTRIBUTE, width, start, &written) == FALSE)
+            return console_.lose_output();
+    }
+}
+
+// The renderer's sequences, with the cursor also shown and hidden through
+// the console's cursor information (some consoles ignore the sequence).
+class ConsoleSequences final : public Output {
+public:
+    ConsoleSequences(ConsoleSession& console, std::unique_ptr<Output> drawn)
+        : console_(console), drawn_(std::move(drawn)) {}
+
+    void follow(const TextScreen& screen) override { drawn_->follow(screen); }
+    void present(const TextScreen& screen) override {
+        drawn_->present(screen);
+        console_.show_cursor(screen.cursor_visible());
+    }
+    void forget_shown() override { drawn_->forget_shown(); }
+    void finish(const TextScreen& last, bool drawn) override { drawn_->finish(last, drawn); }
+    void abandon(const TextScreen& shown, bool drawn) override { drawn_->abandon(shown, drawn); }
+
+private:
+    ConsoleSession& console_;
+    std::unique_ptr<Output> drawn_;
+};
+
+ConsoleSession::ConsoleSession(const ConsoleOptions& options)
     : input_(GetStdHandle(STD_INPUT_HANDLE)),
       output_(GetStdHandle(STD_OUTPUT_HANDLE)),
       decoder_(KeyDecoderOptions{DEFAULT_ERASE, true}) {
     console_input_ = GetConsoleMode(input_, &input_mode_found_) != FALSE;
     console_output_ = GetConsoleMode(output_, &output_mode_found_) != FALSE &&
                       GetConsoleCursorInfo(output_, &cursor_found_) != FALSE;
-    take_output();
+    take_output(options);
     take_input();
     handled_session.store(this);
     SetConsoleCtrlHandler(on_control_event, TRUE);
@@ -97,28 +209,34 @@ void ConsoleSession::take_input() {
     if (console_input_) SetConsoleMode(input_, ENABLE_WINDOW_INPUT | ENABLE_EXTENDED_FLAGS);
 }
 
-void ConsoleSession::take_output() {
-    if (!console_output_) {
-        drawing_ = Drawing::plain;
-        plain_.emplace([this](std::string_view bytes) { write_plain(bytes); });
-        return;
+// The output chosen from what the console is and does: its sequences
+// acting, its cells, a teletype's print, or the plain pages when standard
+// output is redirected.
+void ConsoleSession::take_output(const ConsoleOptions& options) {
+    Surroundings around;
+    around.input_terminal = console_input_;
+    around.output_terminal = console_output_;
+    around.options = options;
+    if (console_output_) {
+        // The sequences act, autowrap is off and a line feed does not return
+        // the carriage: the terminal the renderer expects.
+        const DWORD mode = (output_mode_found_ | ENABLE_PROCESSED_OUTPUT |
+                            ENABLE_VIRTUAL_TERMINAL_PROCESSING | DISABLE_NEWLINE_AUTO_RETURN) &
+                           ~static_cast<DWORD>(ENABLE_WRAP_AT_EOL_OUTPUT);
+        around.sequences_act = SetConsoleMode(output_, mode) != FALSE && virtual_terminal_acts();
     }
-    // The sequences act, autowrap is off and a line feed does not return the
-    // carriage: the terminal the renderer expects.
-    const DWORD mode = (output_mode_found_ | ENABLE_PROCESSED_OUTPUT | ENABLE_VIRTUAL_TERMINAL_PROCESSING |
-                        DISABLE_NEWLINE_AUTO_RETURN) &
-                       ~static_cast<DWORD>(ENABLE_WRAP_AT_EOL_OUTPUT);
-    if (SetConsoleMode(output_, mode) != FALSE && virtual_terminal_acts()) {
-        drawing_ = Drawing::virtual_terminal;
-    } else {
-        SetConsoleMode(output_, output_mode_found_);
-        drawing_ = Drawing::cells;
-    }
-    const SMALL_RECT shown = window();
-    renderer_ = Renderer(TerminalSize{shown.Bottom - shown.Top + 1, shown.Right - shown.Left + 1},
-                         TerminalCapabilities{false, true});
-    renderer_.note_cursor_hidden();
-    show_cursor(false);
+    choice_ = choose_output(around);
+    if (console_output_ && choice_ != OutputChoice::screen) SetConsoleMode(output_, output_mode_found_);
+    if (choice_ == OutputChoice::screen || choice_ == OutputChoice::cells) show_cursor(false);
+    OutputPorts ports;
+    ports.surface = this;
+    ports.terminal_text = [this](std::string_view bytes) { write_sequences(bytes); };
+    ports.standard_output = [this](std::string_view bytes) { write_plain(bytes); };
+    ports.capabilities = TerminalCapabilities{false, true};
+    ports.cells = [this] { return std::make_unique<ConsoleCells>(*this); };
+    shown_by_ = make_output(choice_, std::move(ports));
+    if (choice_ == OutputChoice::screen)
+        shown_by_ = std::make_unique<ConsoleSequences>(*this, std::move(shown_by_));
 }
 
 // A console that acts on the sequences leaves its cursor where it was after
@@ -230,30 +348,9 @@ void ConsoleSession::read_plain_bytes() {
     decoder_.push(std::string_view(bytes, count));
 }
 
-// What the window shows after a change of its size is not known.
-void ConsoleSession::forget_shown(unsigned /*events*/) {
-    if (drawing_ == Drawing::plain) return;
-    const SMALL_RECT shown = window();
-    renderer_.resize(TerminalSize{shown.Bottom - shown.Top + 1, shown.Right - shown.Left + 1});
-    renderer_.invalidate();
-    cells_known_ = false;
-    drawn_window_.reset();
-}
-
-void ConsoleSession::follow(const TextScreen& screen) {
-    if (plain_) plain_->update(screen);
-}
-
 void ConsoleSession::finish(const TextScreen& last, bool drawn) {
-    if (plain_) return plain_->finish(last);
-    if (!drawn) return;
-    if (drawing_ == Drawing::virtual_terminal) {
-        write_sequences(renderer_.final_frame(last));
-    } else {
-        draw_cells(last);
-        place_cursor(last);
-    }
-    if (waits_before_closing(company())) hold_window_open();
+    shown_by_->finish(last, drawn);
+    if (drawn && choice_ != OutputChoice::pages && waits_before_closing(company())) hold_window_open();
 }
 
 ConsoleCompany ConsoleSession::company() const {
@@ -283,26 +380,7 @@ void ConsoleSession::hold_window_open() {
     if (title_length > 0) SetConsoleTitleW(title.data());
 }
 
-void ConsoleSession::abandon(const TextScreen& shown, bool drawn) {
-    if (plain_ || !drawn) return;
-    if (drawing_ == Drawing::virtual_terminal) {
-        write_sequences(renderer_.end_position(shown));
-    } else {
-        place_cursor(shown);
-    }
-}
-
-void ConsoleSession::draw(const TextScreen& screen) {
-    if (plain_) return;
-    if (drawing_ == Drawing::virtual_terminal) {
-        write_sequences(renderer_.render(screen));
-    } else {
-        if (cursor_shown_.value_or(true)) show_cursor(false);  // not seen jumping about
-        draw_cells(screen);
-        place_cursor(screen);
-    }
-    show_cursor(screen.cursor_visible());
-}
+void ConsoleSession::abandon(const TextScreen& shown, bool drawn) { shown_by_->abandon(shown, drawn); }
 
 // The output went away (the console closed, the pipe's reader gone): the
 // program ends without another write.
@@ -313,66 +391,9 @@ void ConsoleSession::lose_output() {
 
 void ConsoleSession::say_error(std::string_view line) { say(StandardStream::error, line); }
 
-// The rows that differ from what the window shows, each from its first to its
-// last changed cell; a window smaller than the screen shows what fits. The
-// whole window is blanked first on the first draw and after a change of its
-// size (what an earlier program left there stays otherwise, right of column
-// 80 and below row 25); a window whose origin moved (the user scrolled) shows
-// other cells of the buffer, so all of the screen is drawn there.
-void ConsoleSession::draw_cells(const TextScreen& screen) {
-    if (lost_) return;
+TerminalSize ConsoleSession::size() const {
     const SMALL_RECT shown = window();
-    if (!drawn_window_ || width_of(*drawn_window_) != width_of(shown) ||
-        height_of(*drawn_window_) != height_of(shown)) {
-        blank_window(shown);
-        if (lost_) return;
-        cells_known_ = false;
-    } else if (drawn_window_->Left != shown.Left || drawn_window_->Top != shown.Top) {
-        cells_known_ = false;
-    }
-    drawn_window_ = shown;
-    const int rows = std::min(SCREEN_ROWS, shown.Bottom - shown.Top + 1);
-    const int columns = std::min(SCREEN_COLUMNS, shown.Right - shown.Left + 1);
-    for (int r = 0; r < rows; ++r) {
-        const auto& cells = screen.row(r + 1);
-        auto& seen = shown_cells_[static_cast<std::size_t>(r)];
-        int first = columns;
-        int last = -1;
-        for (int c = 0; c < columns; ++c) {
-            const auto glyph = static_cast<wchar_t>(CP437_GLYPHS[cells[static_cast<std::size_t>(c)].code]);
-            if (cells_known_ && seen[static_cast<std::size_t>(c)] == glyph) continue;
-            first = std::min(first, c);
-            last = c;
-        }
-        if (last < first) continue;
-        row_cells_.assign(static_cast<std::size_t>(last - first) + 1, CHAR_INFO{});
-        for (int c = first; c <= last; ++c) {
-            const ScreenCell& cell = cells[static_cast<std::size_t>(c)];
-            CHAR_INFO& out = row_cells_[static_cast<std::size_t>(c - first)];
-            out.Char.UnicodeChar = static_cast<wchar_t>(CP437_GLYPHS[cell.code]);
-            out.Attributes = cell.attribute;
-        }
-        SMALL_RECT region{static_cast<SHORT>(shown.Left + first), static_cast<SHORT>(shown.Top + r),
-                          static_cast<SHORT>(shown.Left + last), static_cast<SHORT>(shown.Top + r)};
-        const COORD size{static_cast<SHORT>(last - first + 1), 1};
-        if (WriteConsoleOutputW(output_, row_cells_.data(), size, COORD{0, 0}, &region) == FALSE)
-            return lose_output();
-        for (int c = first; c <= last; ++c)
-            seen[static_cast<std::size_t>(c)] =
-                row_cells_[static_cast<std::size_t>(c - first)].Char.UnicodeChar;
-    }
-    cells_known_ = true;
-}
-
-void ConsoleSession::blank_window(const SMALL_RECT& shown) {
-    const auto width = static_cast<DWORD>(width_of(shown));
-    for (SHORT row = shown.Top; row <= shown.Bottom; ++row) {
-        DWORD written = 0;
-        const COORD start{shown.Left, row};
-        if (FillConsoleOutputCharacterW(output_, L' ', width, start, &written) == FALSE ||
-            FillConsoleOutputAttribute(output_, TEXT_ATTRIBUTE, width, start, &written) == FALSE)
-            return lose_output();
-    }
+    return TerminalSize{height_of(shown), width_of(shown)};
 }
 
 // The console's cursor on the screen's cursor cell, when the window has it.

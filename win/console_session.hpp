@@ -43,15 +43,15 @@
 #endif
 #include <windows.h>
 
-#include <array>
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
-#include "console/plain_output.hpp"
+#include "console/drawn_output.hpp"
+#include "console/output_choice.hpp"
 #include "console/session.hpp"
 #include "keys/key_decoder.hpp"
 #include "screen/renderer.hpp"
@@ -63,12 +63,11 @@ namespace velorim {
 // GetLastError.
 int errno_of(DWORD error);
 
-enum class Drawing : std::uint8_t { virtual_terminal, cells, plain };
-
-class ConsoleSession final : public Session {
+class ConsoleSession final : public Session, private DrawingSurface {
 public:
-    // Takes standard input and output as it finds them.
-    ConsoleSession();
+    // Takes standard input and output as it finds them, and shows the screen
+    // as the options ask.
+    explicit ConsoleSession(const ConsoleOptions& options = {});
     ~ConsoleSession() override;
     ConsoleSession(const ConsoleSession&) = delete;
     ConsoleSession& operator=(const ConsoleSession&) = delete;
@@ -77,9 +76,7 @@ public:
     bool keys_ended() const override { return input_ended_; }
     unsigned wait_and_read() override;
 
-    void follow(const TextScreen& screen) override;
-    void draw(const TextScreen& screen) override;
-    void forget_shown(unsigned events) override;
+    Output& output() override { return *shown_by_; }
     void finish(const TextScreen& last, bool drawn) override;
     void abandon(const TextScreen& shown, bool drawn) override;
 
@@ -87,7 +84,8 @@ public:
     int write_error() const override { return write_error_; }
     void say_error(std::string_view line) override;
 
-    Drawing drawing() const { return drawing_; }
+    // How the screen is shown, as chosen when the console was taken.
+    OutputChoice shown_as() const { return choice_; }
 
     // The end of a window made for the program alone: waits for a key, the
     // console's title saying so.
@@ -97,8 +95,11 @@ public:
     bool handle_control_event(DWORD event);
 
 private:
+    friend class ConsoleCells;
+    friend class ConsoleSequences;
+
     void take_input();
-    void take_output();
+    void take_output(const ConsoleOptions& options);
     bool virtual_terminal_acts();
     void give_back() const;
     ConsoleCompany company() const;
@@ -107,8 +108,13 @@ private:
     unsigned read_console_events();
     void read_plain_bytes();
 
-    void draw_cells(const TextScreen& screen);
-    void blank_window(const SMALL_RECT& shown);
+    // The console's window as the surface the renderer's sequences draw on.
+    TerminalSize size() const override;
+    std::uint64_t setups_sent() const override { return 1; }
+    TerminalModes setup_modes() const override { return TerminalModes{true, false}; }  // take_output hid it
+    void write(std::string_view bytes) override { write_sequences(bytes); }
+    bool reachable() const override { return true; }
+
     void place_cursor(const TextScreen& screen);
     void show_cursor(bool visible);
     void write_sequences(std::string_view bytes);
@@ -123,17 +129,9 @@ private:
     DWORD input_mode_found_ = 0;
     DWORD output_mode_found_ = 0;
     CONSOLE_CURSOR_INFO cursor_found_{};
-    Drawing drawing_ = Drawing::plain;
-
-    Renderer renderer_;
-    std::optional<PlainDisplay> plain_;
-    std::u16string wide_;  // kept from frame to frame
-
-    // The cells path: what the console's window shows, by row.
-    std::array<std::array<wchar_t, SCREEN_COLUMNS>, SCREEN_ROWS> shown_cells_{};
-    bool cells_known_ = false;
-    std::optional<SMALL_RECT> drawn_window_;  // the window as last drawn, none before the first draw
-    std::vector<CHAR_INFO> row_cells_;
+    OutputChoice choice_ = OutputChoice::pages;
+    std::unique_ptr<Output> shown_by_;  // the output chosen
+    std::u16string wide_;               // kept from frame to frame
     std::optional<bool> cursor_shown_;
 
     KeyDecoder decoder_;

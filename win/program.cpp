@@ -7,9 +7,9 @@
 
 namespace velorim {
 
-int run_on_console(const ProgramBody& body, const ConsoleOptions& /*options*/) {
-    return status_or_fault([&body] {
-        ConsoleSession session;
+int run_on_console(const ProgramBody& body, const ConsoleOptions& options) {
+    return status_or_fault([&] {
+        ConsoleSession session(options);
         return run_in_session(session, body);
     });
 }

@@ -124,7 +124,7 @@ int scrolled(std::ofstream& report) {
     velorim::TextScreen screen;
     screen.clear_screen();
     screen.write_text("DRAWN BEFORE THE MOVE");
-    session.draw(screen);
+    session.output().present(screen);
     CONSOLE_SCREEN_BUFFER_INFO info{};
     GetConsoleScreenBufferInfo(output, &info);
     constexpr SHORT DOWN = 10;
@@ -139,7 +139,7 @@ int scrolled(std::ofstream& report) {
         return 0;
     }
     screen.write_text("!");
-    session.draw(screen);
+    session.output().present(screen);
     const std::wstring expected = L"DRAWN BEFORE THE MOVE!";
     std::wstring row(expected.size(), L' ');
     DWORD read = 0;
@@ -161,7 +161,8 @@ int main(int argc, char** argv) {
         velorim::ConsoleSession session;
         velorim::Pacer pacer(session);
         const ConsoleState taken = console_state();
-        report << "drawing " << (session.drawing() == velorim::Drawing::cells ? "cells" : "other") << "\n";
+        report << "drawing " << (session.shown_as() == velorim::OutputChoice::cells ? "cells" : "other")
+               << "\n";
         report << "processed input " << ((taken.input_mode & ENABLE_PROCESSED_INPUT) != 0 ? "on" : "off")
                << "\n";
         report << "cursor " << (taken.cursor.bVisible != FALSE ? "shown" : "hidden") << "\n";

@@ -48,11 +48,13 @@ DIALOGUE = [
 
 PAGES = ("firefox", "chromium")
 BANNER_END = "CHERCHEZ VOTRE JOUR"
+ORCA_ON = "Screen reader on."
 KEY_HELD = 0.1     # seconds a key is held down
 KEY_GAP = 0.15     # seconds between two keys
 QUIET = 1.5        # a step is over when Orca has said nothing for this long
 STEP_LIMIT = 12.0  # ... or after this long in any case
-RUN_LIMIT = 600    # seconds for the four targets, whatever happens
+ANSWER_LIMIT = 10.0  # seconds to wait for the first word after a step's keys
+RUN_LIMIT = 800    # seconds for the four targets, whatever happens
 
 
 class Run:
@@ -215,7 +217,7 @@ def firefox(home, url, env):
             f.write("user_pref(%s, %s);\n" % (json.dumps(k), json.dumps(v)))
     argv = ["firefox-esr", "--no-remote", "--new-instance", "--profile", profile,
             "--width", "1200", "--height", "900", url]
-    return argv, ("class", "firefox"), env
+    return argv, ("class", "firefox"), env, None
 
 
 def chromium(home, url, env):
@@ -230,14 +232,16 @@ def chromium(home, url, env):
             "--window-size=1200,900", "--window-position=0,0", url]
     if os.geteuid() == 0:
         argv.insert(1, "--no-sandbox")  # the sandbox refuses root
-    return argv, ("class", "chromium"), env
+    return argv, ("class", "chromium"), env, None
 
 
 def terminal(program, teletype, teletype_option):
     def make(home, url, env):
-        # The terminal sets TERM itself: without the option the teletype
-        # mode is asked by TERM=dumb, set inside the terminal.
-        inner = ["env"]
+        # The program starts on an Enter, as from a shell: Orca speaks what a
+        # terminal writes only when a key caused it, so the banner is heard
+        # only then. The terminal sets TERM itself: without the option the
+        # teletype mode is asked by TERM=dumb, set inside the terminal.
+        inner = ["sh", "-c", 'read -r line; exec "$@"', "sh", "env"]
         if teletype and not teletype_option:
             inner.append("TERM=dumb")
         inner.append(program)
@@ -246,7 +250,7 @@ def terminal(program, teletype, teletype_option):
         argv = ["xfce4-terminal", "--disable-server", "--geometry", "80x25+0+0",
                 "--hide-menubar", "--hide-toolbar", "--hide-scrollbar", "--title", "velorim",
                 "--hold", "-x", *inner]
-        return argv, ("class", "xfce4-terminal"), env
+        return argv, ("class", "xfce4-terminal"), env, "Return"
     return make
 
 
@@ -267,21 +271,29 @@ def run_target(name, make, args, url):
                          env)
         if not transcript.wait_for(lambda e: e["kind"] == "speak", 30):
             return ["Orca did not start (nothing said in 30 s)"]
-        argv, which, app_env = make(home, url, env)
+        argv, which, app_env, start_key = make(home, url, env)
         app = run.start(name + ".app", argv, app_env)
         window = find_window(env, which, 60)
         if window is None:
             return ["%s opened no window in 60 s" % argv[0]]
         xdotool(env, "windowfocus", "--sync", window)
-        # The banner's last line, on the page (a terminal's reader comes to
-        # the window after the banner is written); then a pause.
-        if name in PAGES:
-            transcript.wait_for(lambda e: BANNER_END in e["text"], 30)
-        transcript.wait_quiet(quiet=2.0, limit=30.0)
+        # Orca presents the window, then the page loads (the page keeps the
+        # keys typed before the program starts) or the terminal waits for
+        # the Enter that starts the program and its banner.
+        transcript.wait_for(lambda e: e["kind"] == "speak" and e["text"] != ORCA_ON, 30)
+        transcript.wait_quiet(quiet=3.0, limit=30.0)
+        if start_key is not None:
+            press(env, start_key)
+            transcript.wait_for(lambda e: BANNER_END in e["text"], 15)
+            transcript.wait_quiet(quiet=2.0, limit=30.0)
         for step, keys in DIALOGUE:
             transcript.mark(step)
             for key in keys:
+                last_key = time.time()
                 press(env, key)
+            # Something said since the last key went down (a slow machine
+            # may take its time), then a pause.
+            transcript.wait_for(lambda e: e["kind"] == "speak" and e["t"] > last_key, ANSWER_LIMIT)
             transcript.wait_quiet()
         transcript.mark("end")
         run.end(app)

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "console/console.hpp"
+#include "console/output.hpp"
 
 namespace velorim::testing {
 
@@ -46,6 +47,18 @@ public:
     int finishes = 0;
     TextScreen last;
     TextScreen before_clear;
+};
+
+// An output as the console's display: each operation followed, the end
+// finished.
+class OutputDisplay : public Display {
+public:
+    explicit OutputDisplay(Output& output) : output_(output) {}
+    void update(const TextScreen& screen) override { output_.follow(screen); }
+    void finish(const TextScreen& screen) override { output_.finish(screen, true); }
+
+private:
+    Output& output_;
 };
 
 // A row of the screen as its codes, trailing blanks cut.
