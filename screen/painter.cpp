@@ -8,6 +8,7 @@
 #include <charconv>
 #include <cstring>
 #include <iterator>
+#include <limits>
 #include <string_view>
 
 #include "screen/cp437.hpp"
@@ -36,13 +37,16 @@ std::size_t digits(int n) {
 class Sequence {
 public:
     void number(int n) {
-        size_ = std::to_chars(text_.data() + size_, text_.data() + text_.size(), n).ptr - text_.data();
+        char* const at = text_.data() + size_;
+        size_ = std::to_chars(at, at + NUMBER, n).ptr - text_.data();
     }
     void character(char c) { text_[size_++] = c; }
     void append_to(std::string& out) const { out.append(text_.data(), static_cast<std::size_t>(size_)); }
 
 private:
-    std::array<char, 16> text_{'\x1b', '['};  // CSI, two numbers and two characters at most
+    // An int in decimal: its digits and a sign.
+    static constexpr std::size_t NUMBER = std::numeric_limits<int>::digits10 + 2;
+    std::array<char, 2 + NUMBER + 1 + NUMBER + 1> text_{'\x1b', '['};  // CSI, two numbers and two characters
     std::ptrdiff_t size_ = 2;
 };
 

@@ -120,21 +120,53 @@ struct VTermScreen::Impl {
         of(user).modes.push_back(mode);
         return 1;
     }
+    // A string (OSC, DCS and, from libvterm 0.2 on, APC, PM and SOS) counts
+    // once: libvterm 0.1 hands it over whole, later versions in fragments.
+#if VTERM_VERSION_MAJOR > 0 || VTERM_VERSION_MINOR >= 2
+    static int string_seen(VTermStringFragment fragment, void* user) {
+        if (fragment.initial) ++of(user).strings;
+        return 1;
+    }
+    static int osc_seen(int, VTermStringFragment fragment, void* user) { return string_seen(fragment, user); }
+    static int dcs_seen(const char*, size_t, VTermStringFragment fragment, void* user) {
+        return string_seen(fragment, user);
+    }
+#else
     static int string_seen(const char*, size_t, void* user) {
         ++of(user).strings;
         return 1;
+    }
+#endif
+
+    static VTermScreenCallbacks screen_callbacks() {
+        VTermScreenCallbacks callbacks{};
+        callbacks.damage = &damage;
+        callbacks.settermprop = &settermprop;
+        callbacks.bell = &bell;
+        callbacks.sb_pushline = &sb_pushline;
+        return callbacks;
+    }
+    static VTermParserCallbacks parser_callbacks() {
+        VTermParserCallbacks callbacks{};
+        callbacks.csi = &csi;
+#if VTERM_VERSION_MAJOR > 0 || VTERM_VERSION_MINOR >= 2
+        callbacks.osc = &osc_seen;
+        callbacks.dcs = &dcs_seen;
+        callbacks.apc = &string_seen;
+        callbacks.pm = &string_seen;
+        callbacks.sos = &string_seen;
+#else
+        callbacks.osc = &string_seen;
+        callbacks.dcs = &string_seen;
+#endif
+        return callbacks;
     }
 };
 
 VTermScreen::VTermScreen(int rows, int cols, TerminalCharset charset) : impl_(std::make_unique<Impl>()) {
     impl_->charset = charset;
-    static const VTermScreenCallbacks SCREEN_CALLBACKS = {
-        &Impl::damage,      nullptr, nullptr, &Impl::settermprop, &Impl::bell, nullptr,
-        &Impl::sb_pushline, nullptr,
-    };
-    static const VTermParserCallbacks PARSER_CALLBACKS = {
-        nullptr, nullptr, nullptr, &Impl::csi, &Impl::string_seen, &Impl::string_seen, nullptr,
-    };
+    static const VTermScreenCallbacks SCREEN_CALLBACKS = Impl::screen_callbacks();
+    static const VTermParserCallbacks PARSER_CALLBACKS = Impl::parser_callbacks();
     impl_->shown.resize(static_cast<std::size_t>(rows));
     impl_->vt = vterm_new(rows, cols);
     impl_->parser = vterm_new(rows, cols);
