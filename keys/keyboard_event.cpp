@@ -169,21 +169,8 @@ std::optional<KeyStroke> with_ctrl(char32_t c, std::string_view code, std::uint8
     }
 }
 
-}  // namespace
-
-std::optional<KeyStroke> key_stroke_from_character(char32_t character) {
-    if (character == '\r' || character == '\n') return keys::ENTER_KEY;
-    if (character < 0x80) {
-        const KeyStroke key = keys::ASCII_KEYS[character];
-        if (character < 0x20 && character != '\t') return std::nullopt;
-        return key;
-    }
-    const auto code = cp437_from_unicode(character);
-    if (!code) return std::nullopt;
-    return KeyStroke{*code, 0};
-}
-
-std::optional<KeyStroke> key_stroke_from_browser_event(const BrowserKey& event) {
+// The key as the BIOS gives it, whoever it is for.
+std::optional<KeyStroke> bios_key(const BrowserKey& event) {
     const std::uint8_t mods = modifiers(event);
     if (const auto key = editing_key(event, mods)) return key;
     const auto character = single_character(event.key);
@@ -202,6 +189,56 @@ std::optional<KeyStroke> key_stroke_from_browser_event(const BrowserKey& event) 
     const auto code = cp437_from_unicode(*character);
     if (!code) return std::nullopt;
     return KeyStroke{*code, scan};
+}
+
+bool is_paste(const BrowserKey& event) {
+    const bool v = event.key == "v" || event.key == "V";
+    return ((event.ctrl || event.meta) && !event.alt && v) || (event.shift && event.key == "Insert");
+}
+
+bool browser_keeps(const BrowserKey& event) {
+    if (event.meta) return true;
+    for (const std::string_view name : {"F5", "F6", "F11", "F12"})
+        if (event.key == name) return true;
+    if (!event.ctrl || event.alt) return false;
+    return event.code == "Equal" || event.code == "Digit0" || event.key == "=" || event.key == "+" ||
+           event.key == "0";
+}
+
+}  // namespace
+
+KeyEventAnswer evaluate_key_event(const BrowserKey& event) {
+    if (event.composing || event.key == "Dead" || event.key == "Process") return {KeyFate::text, {}};
+    if (is_paste(event)) return {KeyFate::paste, {}};
+    if (browser_keeps(event)) return {KeyFate::browser, {}};
+    const auto key = bios_key(event);
+    // A phone's keyboard names its keys "Unidentified"; WebKit names Shift+Tab
+    // so, with the Tab key's place, which gives the key.
+    if (!key && event.key == "Unidentified") return {KeyFate::text, {}};
+    return {KeyFate::program, key};
+}
+
+InputFate evaluate_input_event(std::string_view input_type, bool composing, bool after_browser_key) {
+    if (composing || input_type == "insertCompositionText") return InputFate::composing;
+    if (after_browser_key) return InputFate::nothing;
+    if (input_type == "insertText") return InputFate::text;
+    if (input_type == "insertLineBreak" || input_type == "insertParagraph") return InputFate::enter;
+    if (input_type == "deleteContentBackward") return InputFate::backspace;
+    if (input_type == "insertReplacementText") return InputFate::replace;
+    if (input_type == "deleteWordBackward") return InputFate::delete_word;
+    return InputFate::nothing;
+}
+
+std::optional<KeyStroke> key_stroke_from_character(char32_t character) {
+    if (character == '\r' || character == '\n') return keys::ENTER_KEY;
+    if (character < 0x80) {
+        const KeyStroke key = keys::ASCII_KEYS[character];
+        if (character < 0x20 && character != '\t') return std::nullopt;
+        return key;
+    }
+    const auto code = cp437_from_unicode(character);
+    if (!code) return std::nullopt;
+    return KeyStroke{*code, 0};
 }
 
 }  // namespace velorim

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
-// KeyboardEvent to KeyStroke, row by row from tests/keyboard_events.table,
-// the same table that the browser tests type as real key events.
+// The page's key policy and KeyboardEvent to KeyStroke, row by row from
+// tests/keyboard_events.table, the same table that the browser tests type as
+// real key events; and the input events of the page's keyboard input.
 #include "keys/keyboard_event.hpp"
 
 #include <gtest/gtest.h>
@@ -21,9 +22,17 @@ namespace {
 struct Row {
     int line = 0;
     std::string code, key;
-    bool shift = false, ctrl = false, alt = false, alt_graph = false;
+    bool shift = false, ctrl = false, alt = false, alt_graph = false, meta = false, composing = false;
+    KeyFate fate = KeyFate::program;
     std::optional<KeyStroke> expected;
 };
+
+std::optional<KeyFate> fate_named(const std::string& word) {
+    if (word == "browser") return KeyFate::browser;
+    if (word == "paste") return KeyFate::paste;
+    if (word == "text") return KeyFate::text;
+    return std::nullopt;
+}
 
 void PrintTo(const Row& row, std::ostream* out) {
     *out << "line " << row.line << ": " << row.code << " " << row.key;
@@ -54,7 +63,11 @@ std::vector<Row> read_table() {
         row.ctrl = modifiers.find("ctrl") != std::string::npos;
         row.alt_graph = modifiers.find("altgr") != std::string::npos;
         row.alt = !row.alt_graph && modifiers.find("alt") != std::string::npos;
-        if (result != "none") {
+        row.meta = modifiers.find("meta") != std::string::npos;
+        row.composing = modifiers.find("composing") != std::string::npos;
+        if (const auto fate = fate_named(result)) {
+            row.fate = *fate;
+        } else if (result != "none") {
             row.expected = KeyStroke{static_cast<std::uint8_t>(std::stoul(result.substr(0, 2), nullptr, 16)),
                                      static_cast<std::uint8_t>(std::stoul(result.substr(3, 2), nullptr, 16))};
         }
@@ -65,10 +78,12 @@ std::vector<Row> read_table() {
 
 class KeyboardEventTable : public ::testing::TestWithParam<Row> {};
 
-TEST_P(KeyboardEventTable, GivesTheBiosKey) {
+TEST_P(KeyboardEventTable, SaysWhoseItIsAndItsBiosKey) {
     const Row& row = GetParam();
-    const auto key = key_stroke_from_browser_event(
-        BrowserKey{row.code, row.key, row.shift, row.ctrl, row.alt, row.alt_graph});
+    const KeyEventAnswer answer = evaluate_key_event(
+        BrowserKey{row.code, row.key, row.shift, row.ctrl, row.alt, row.alt_graph, row.meta, row.composing});
+    EXPECT_EQ(int(answer.fate), int(row.fate));
+    const auto& key = answer.key;
     ASSERT_EQ(key.has_value(), row.expected.has_value());
     if (key) {
         EXPECT_EQ(int{key->code}, int{row.expected->code});
@@ -83,9 +98,43 @@ INSTANTIATE_TEST_SUITE_P(Rows, KeyboardEventTable, ::testing::ValuesIn(read_tabl
 
 // Windows reports AltGr as Ctrl and Alt held together; the AltGr state wins.
 TEST(KeyboardEvent, AltGrHeldAsCtrlAndAltGivesItsCharacter) {
-    const auto key = key_stroke_from_browser_event(BrowserKey{"Digit0", "@", false, true, true, true});
-    ASSERT_TRUE(key);
-    EXPECT_EQ(*key, (KeyStroke{'@', 0x0B}));
+    const auto answer = evaluate_key_event(BrowserKey{"Digit0", "@", false, true, true, true});
+    EXPECT_EQ(answer.fate, KeyFate::program);
+    ASSERT_TRUE(answer.key);
+    EXPECT_EQ(*answer.key, (KeyStroke{'@', 0x0B}));
+}
+
+// A composition and an input method are left to the browser whatever else
+// holds; after a key left to the browser nothing is typed (WebKit's Meta
+// chords); a phone's keyboard's edits become keys.
+TEST(KeyboardEvent, InputEvents) {
+    struct Case {
+        std::string_view type;
+        bool composing, after_browser_key;
+        InputFate fate;
+    };
+    const Case cases[] = {
+        {"insertText", false, false, InputFate::text},
+        {"insertText", false, true, InputFate::nothing},
+        {"insertText", true, false, InputFate::composing},
+        {"insertCompositionText", false, false, InputFate::composing},
+        {"insertCompositionText", false, true, InputFate::composing},
+        {"insertLineBreak", false, false, InputFate::enter},
+        {"insertParagraph", false, false, InputFate::enter},
+        {"insertParagraph", false, true, InputFate::nothing},
+        {"deleteContentBackward", false, false, InputFate::backspace},
+        {"insertReplacementText", false, false, InputFate::replace},
+        {"deleteWordBackward", false, false, InputFate::delete_word},
+        {"deleteWordBackward", false, true, InputFate::nothing},
+        {"deleteContentForward", false, false, InputFate::nothing},
+        {"insertFromDrop", false, false, InputFate::nothing},
+        {"historyUndo", false, false, InputFate::nothing},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(int(evaluate_input_event(c.type, c.composing, c.after_browser_key)), int(c.fate))
+            << c.type << (c.composing ? " composing" : "")
+            << (c.after_browser_key ? " after a browser key" : "");
+    }
 }
 
 // Typed text without keys: line ends are Enter, a tab is Tab, and characters

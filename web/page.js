@@ -15,7 +15,8 @@ var Module = (function () {
   const ROWS = 25;
   const COLUMNS = 80;
   const SLICE_MS = 20;
-  const LOG_LINES = 200;  // the live region keeps the latest lines only
+  const LOG_MESSAGES = 3;  // the log keeps the latest messages only
+  const LINE_KEPT = 255;  // the longest line the program takes
   const display = document.getElementById('display');
   const screen = document.getElementById('screen');
   const cursor = document.getElementById('cursor');
@@ -23,12 +24,14 @@ var Module = (function () {
   const note = document.getElementById('note');
   const log = document.getElementById('log');
   const closeup = document.getElementById('closeup');
-  const SHIFT = 1, CTRL = 2, ALT = 4, ALT_GRAPH = 8, TAP = 16;
   // Held by the keyboard input so that Backspace on a phone has something
   // to delete, and so gives an event.
   const FILLER = '\u00a0';
   const touch_first = window.matchMedia && window.matchMedia('(pointer: coarse)').matches;
   const NOTE_RUNNING = touch_first ? 'Touchez l\u2019écran pour faire apparaître le clavier.' : '';
+  const NOTE_START = touch_first ?
+    'Touchez l\u2019écran pour faire apparaître le clavier, puis appuyez sur une touche pour commencer.' :
+    note.textContent;
   const NOTE_ENDED = touch_first ?
     'Le programme est terminé. Touchez l\u2019écran ou appuyez sur une touche pour recommencer.' :
     'Le programme est terminé. Appuyez sur une touche ou cliquez sur l\u2019écran pour recommencer.';
@@ -41,13 +44,21 @@ var Module = (function () {
   let glyphs = [];
   let started = false;
 
-  // The queue: items from `head` on; an item is an event or a run of text.
+  // The queue: items from `head` on; an item is a key (code and scan, as
+  // the key policy answered for its event), a tap, an event kept before the
+  // program could answer for it, or a run of text.
   let items = [];
   let head = 0;
   let wake = null;
   let slice_start = performance.now();
-  let keys_read = 0;
-  let last_key = '';
+  // The key policy's answers, from the program (page_keys.cpp) once it runs.
+  let policy = null;
+  const PROGRAM = 0, BROWSER = 1;  // a key's fate
+  const HAS_KEY = 1 << 16, TAP_ITEM = 1 << 17, KEY_BITS = (1 << 17) - 1;
+  const fateOf = function (answer) { return answer >> 24; };
+  const BACKSPACE = { code: 'Backspace', key: 'Backspace', flags: 0 };
+  const ENTER = { code: 'Enter', key: 'Enter', flags: 0 };
+  const INPUT = ['composing', 'nothing', 'text', 'enter', 'backspace', 'replace', 'delete_word'];
 
   // A new task, without setTimeout's clamp, in which the browser may draw first.
   const next_task = (function () {
@@ -63,14 +74,12 @@ var Module = (function () {
   function push(item) {
     items.push(item);
     if (wake) {
-      screen.dataset.waiting = 'false';
       const resume = wake;
       wake = null;
       slice_start = performance.now();
       resume();
     }
   }
-  function queueEvent(code, key, flags) { push({ code: code, key: key, flags: flags }); }
 
   // Typed text without keys of its own: a phone's keyboard, an input
   // method, a paste. Composed to NFC first (e and U+0301 are é); line ends
@@ -79,76 +88,125 @@ var Module = (function () {
     const normal = text.normalize('NFC').replace(/\r\n?/g, '\n');
     if (normal.length > 0) push({ text: normal, at: 0 });
   }
-  function eventOfCharacter(character) {
-    if (character === '\n') return { code: 'Enter', key: 'Enter', flags: 0 };
-    if (character === '\t') return { code: 'Tab', key: 'Tab', flags: 0 };
-    return { code: '', key: character, flags: 0 };
-  }
   function hasItems() { return head < items.length; }
+  // The front item as the program takes it: a key, a tap, or -1 for none.
   function takeItem() {
     const item = items[head];
     if (item.text === undefined) {
       ++head;
-      return item;
+      if (item.event === undefined) return item.value;
+      const answer = policy.key(item.event.code, item.event.key, item.event.flags);
+      return fateOf(answer) === PROGRAM && (answer & HAS_KEY) !== 0 ? answer & KEY_BITS : -1;
     }
     const point = item.text.codePointAt(item.at);
     item.at += point > 0xffff ? 2 : 1;
     if (item.at >= item.text.length) ++head;
-    return eventOfCharacter(String.fromCodePoint(point));
+    return policy.character(point) || -1;
   }
-  let sliced = true;  // not while the keys left at the end are counted
+  let sliced = true;  // not while the keys left at the end are taken
   function takeEvent() {
-    if (!hasItems() || (sliced && performance.now() - slice_start > SLICE_MS)) return null;
-    const event = takeItem();
-    if (head > 1024 && head * 2 > items.length) {
-      items = items.slice(head);
-      head = 0;
+    for (;;) {
+      if (!hasItems() || (sliced && performance.now() - slice_start > SLICE_MS)) return -1;
+      const taken = takeItem();
+      if (head > 1024 && head * 2 > items.length) {
+        items = items.slice(head);
+        head = 0;
+      }
+      if (taken >= 0) return taken;
     }
-    return event;
   }
+
+  // The fields of a key event, for the key policy.
   function flagsOf(event) {
     const altGraph = event.getModifierState && event.getModifierState('AltGraph');
-    return (event.shiftKey ? SHIFT : 0) | (event.ctrlKey ? CTRL : 0) | (event.altKey ? ALT : 0) |
-      (altGraph ? ALT_GRAPH : 0);
+    const composing = event.isComposing || event.keyCode === 229;
+    return (event.shiftKey ? 1 : 0) | (event.ctrlKey ? 2 : 0) | (event.altKey ? 4 : 0) | (altGraph ? 8 : 0) |
+      (event.metaKey ? 16 : 0) | (composing ? 32 : 0);
   }
+  // The keyboard input holds, after the filler, the line typed on it since
+  // its last Enter, so that a phone's keyboard can replace a word of it.
+  let line = '';
+  function holdLine(text) {
+    line = text.slice(-LINE_KEPT);
+    keyboard.value = FILLER + line;
+  }
+  // The last key event was left to the browser: an input event it brings types nothing.
+  let after_browser_key = false;
 
-  function isPaste(event) {
-    const key = event.key.toLowerCase();
-    return ((event.ctrlKey || event.metaKey) && !event.altKey && key === 'v') ||
-      (event.shiftKey && event.key === 'Insert');
-  }
-  // Chords the PC keyboard gives no code for, left to the browser: Meta
-  // (Cmd, the system's key) with anything, and the zoom's Ctrl with = (or +)
-  // and 0. Ctrl+- stays the program's: it is 1Fh on the PC.
-  function isBrowserChord(event) {
-    if (event.metaKey) return true;
-    if (!event.ctrlKey || event.altKey) return false;
-    return event.code === 'Equal' || event.code === 'Digit0' || event.key === '=' || event.key === '+' ||
-      event.key === '0';
-  }
-
+  // After the end, a key starts the program again only when it is aimed
+  // at the program's keyboard input: the keys of a screen reader's browse
+  // mode, the focus elsewhere, stay the browser's.
+  let ended = false;
   document.addEventListener('keydown', function (event) {
-    // A dead key, an input method's composition and a phone's keyboard
-    // give their characters through the keyboard input's events.
-    if (event.isComposing || event.keyCode === 229 || event.key === 'Dead' ||
-        event.key === 'Process' || event.key === 'Unidentified') return;
-    if (isPaste(event) || isBrowserChord(event)) return;  // the paste event follows
+    after_browser_key = false;
+    if (ended && event.target !== keyboard) return;
+    const flags = flagsOf(event);
+    if (policy === null) {
+      // Before the program runs, nothing is cancelled: it answers when it starts.
+      after_browser_key = true;
+      push({ event: { code: event.code, key: event.key, flags: flags } });
+      return;
+    }
+    const answer = policy.key(event.code, event.key, flags);
+    if (fateOf(answer) !== PROGRAM) {
+      after_browser_key = fateOf(answer) === BROWSER;
+      return;
+    }
     event.preventDefault();
-    queueEvent(event.code, event.key, flagsOf(event));
+    if (line !== '') holdLine('');
+    if ((answer & HAS_KEY) !== 0) push({ value: answer & KEY_BITS });
   }, true);
+  document.addEventListener('keyup', function () { after_browser_key = false; }, true);
 
-  keyboard.value = FILLER;
+  // Backspaces, then the new characters: the keys that turn the line into `after`.
+  function typeEdit(after) {
+    let same = 0;
+    while (same < line.length && same < after.length && line[same] === after[same]) ++same;
+    const backspaces = Array.from(line.slice(same)).length;
+    for (let i = 0; i < backspaces; ++i) push({ event: BACKSPACE });
+    typeText(after.slice(same));
+    holdLine(after);
+  }
+  // The field's selection in the line, or the caret at its end.
+  function selected() {
+    const start = Math.max(0, (keyboard.selectionStart || 0) - FILLER.length);
+    const end = Math.max(start, (keyboard.selectionEnd || 0) - FILLER.length);
+    return start === end ? { start: line.length, end: line.length } : { start: start, end: end };
+  }
+
+  holdLine('');
   keyboard.addEventListener('beforeinput', function (event) {
-    if (event.isComposing || event.inputType === 'insertCompositionText') return;
+    if (policy === null) {
+      if (!after_browser_key && event.inputType === 'insertText' && event.data) typeText(event.data);
+      if (event.inputType !== 'insertCompositionText') event.preventDefault();
+      return;
+    }
+    const fate = INPUT[policy.input(event.inputType || '', (event.isComposing ? 32 : 0) | (after_browser_key ? 64 : 0))];
+    if (fate === 'composing') return;
     event.preventDefault();
-    if (event.inputType === 'insertText' && event.data) typeText(event.data);
-    else if (event.inputType === 'insertLineBreak' || event.inputType === 'insertParagraph')
-      queueEvent('Enter', 'Enter', 0);
-    else if (event.inputType === 'deleteContentBackward') queueEvent('Backspace', 'Backspace', 0);
+    const at = selected();
+    if (fate === 'text' && event.data) {
+      typeText(event.data);
+      const typed = event.data.normalize('NFC').replace(/\r\n?/g, '\n');
+      holdLine((line + typed).slice((line + typed).lastIndexOf('\n') + 1));
+    } else if (fate === 'enter') {
+      push({ event: ENTER });
+      holdLine('');
+    } else if (fate === 'backspace') {
+      // Always a Backspace: the line typed by keys is not held here.
+      push({ event: BACKSPACE });
+      holdLine(Array.from(line).slice(0, -1).join(''));
+    } else if (fate === 'replace') {
+      typeEdit(line.slice(0, at.start) + (event.data || '') + line.slice(at.end));
+    } else if (fate === 'delete_word') {
+      const before = at.start === at.end ? line.slice(0, at.start).replace(/\S*\s*$/, '') : line.slice(0, at.start);
+      typeEdit(before + line.slice(at.end));
+    }
   });
   keyboard.addEventListener('compositionend', function (event) {
-    if (event.data) typeText(event.data);
-    setTimeout(function () { keyboard.value = FILLER; }, 0);
+    const composed = event.data || '';
+    typeText(composed);
+    setTimeout(function () { holdLine(line + composed.normalize('NFC')); }, 0);
   });
   document.addEventListener('paste', function (event) {
     event.preventDefault();
@@ -167,7 +225,7 @@ var Module = (function () {
     if (!selecting()) keyboard.focus({ preventScroll: true });
   });
   display.addEventListener('click', function () {
-    if (!selecting()) queueEvent('', '', TAP);
+    if (!selecting()) push({ value: TAP_ITEM });
   });
 
   // The whole screen inside the window: the font size that makes 80 cells
@@ -184,6 +242,7 @@ var Module = (function () {
   let larger_than_window = false;  // zoomed in since the page was opened
   let wider_than_window = false;
   let cell_em = 0;  // a cell's width in em, as the probe measured it
+  let keyboard_up = false;  // as the last fit found it: drawing reads no layout
   function windowSize() {
     const viewport = window.visualViewport;
     const ratio = window.devicePixelRatio || 1;
@@ -201,16 +260,19 @@ var Module = (function () {
   function closeUpShown() { return !!close_up_media && close_up_media.matches; }
   function fit() {
     const size = windowSize();
-    if (keyboardOpen(size)) {
+    keyboard_up = keyboardOpen(size);
+    if (keyboard_up) {
       showCursor();
       return;
     }
     fitted = size;
+    const margins = getComputedStyle(note);
+    const below = note.getBoundingClientRect().height + parseFloat(margins.marginTop) + parseFloat(margins.marginBottom);
     // Zoomed in, the window is the one before the zoom, scroll bars and all.
     const zoom = size.ratio / opening_ratio;
     const across = zoom > 1.001 ? Math.max(size.width, window.innerWidth) : size.width;
     const down = zoom > 1.001 ? Math.max(size.height, window.innerHeight) : size.height;
-    const room = { width: across * zoom, height: down * zoom - note.getBoundingClientRect().height - 2 };
+    const room = { width: across * zoom, height: down * zoom - below - 2 };
     // The cells' size measured on a probe of one row at 100 px, outside the
     // screen, so that the screen is laid out once, at its size. A hinted
     // font's cells grow in whole pixels, not in proportion: the screen is
@@ -304,7 +366,7 @@ var Module = (function () {
   function followCursor() {
     if (spaced) placeCursor();
     showCloseUp();
-    if (keyboardOpen(windowSize()) || larger_than_window || wider_than_window) showCursor();
+    if (keyboard_up || larger_than_window || wider_than_window) showCursor();
   }
   // A cell's width and a row's height, for the cursor, from the screen's
   // box as the observer reports it after each layout that changed it: they
@@ -347,19 +409,28 @@ var Module = (function () {
   requestAnimationFrame(function () { setTimeout(afterFirstFrame, 0); });
 
   function say(text) { note.textContent = text; }
+  if (touch_first) say(NOTE_START);
   if (typeof WebAssembly !== 'object') say(NOTE_NO_WASM);
-  // A script error, or the WebAssembly's compiling refused (a rejected promise).
-  function failed() {
-    if (!started) say(typeof WebAssembly === 'object' ? NOTE_FAILED : NOTE_NO_WASM);
+  // A script error, or the WebAssembly's compiling refused (a rejected
+  // promise): a policy that forbids WebAssembly gives a CompileError (an
+  // EvalError in some engines), which the runtime's abort names.
+  function failed(event) {
+    if (started) return;
+    const reason = event.reason !== undefined ? event.reason : event.error;
+    const text = (reason ? String(reason.name) + ' ' + String(reason.message) : '') + ' ' + String(event.message || '');
+    const refused = typeof WebAssembly !== 'object' || /CompileError|EvalError/.test(text);
+    say(refused ? NOTE_NO_WASM : NOTE_FAILED);
   }
   window.addEventListener('error', failed);
   window.addEventListener('unhandledrejection', failed);
 
-  const hex = function (n) { return n.toString(16).toUpperCase().padStart(2, '0'); };
+  // The program's side calls these (web_session.cpp, page_keys.cpp).
+  let first_key = true;  // the note at the start says to press a key
   const page = {
-    setGlyphs: function (text) {
-      glyphs = Array.from(text);
-      screen.dataset.glyphs = text;  // the 256 glyphs, for tests and tools
+    setGlyphs: function (text) { glyphs = Array.from(text); },
+    connect: function (answers) {
+      policy = answers;
+      holdLine('');
     },
     eventQueued: function () {
       if (hasItems()) {
@@ -371,57 +442,55 @@ var Module = (function () {
           });
         });
       }
-      // For tests and tools: the program has drawn and waits for a key.
-      screen.dataset.lastKey = last_key;
-      screen.dataset.keysRead = String(keys_read);
-      screen.dataset.waiting = 'true';
-      return new Promise(function (resolve) { wake = resolve; });
+      return page.idle();
     },
-    takeEvent: takeEvent,
-    draw: function (codes, row, column, visible) {
+    // The program has drawn and waits for a key.
+    idle: function () { return new Promise(function (resolve) { wake = resolve; }); },
+    takeEvent: function () {
+      const taken = takeEvent();
+      if (taken >= 0 && first_key && sliced) {
+        first_key = false;
+        say(NOTE_RUNNING);
+      }
+      return taken;
+    },
+    // The rows that changed (a bit each in `changed`, row 1 first) and the cursor.
+    draw: function (codes, changed, row, column, visible) {
       for (let r = 0; r < ROWS; ++r) {
+        if ((changed & (1 << r)) === 0) continue;
         let text = '';
-        for (let c = 0; c < COLUMNS; ++c) text += glyphs[codes[r * COLUMNS + c]];
-        if (rows[r].textContent !== text) rows[r].textContent = text;
+        for (let c = r * COLUMNS; c < (r + 1) * COLUMNS; ++c) text += glyphs[codes[c]];
+        const node = rows[r].firstChild;
+        if (node !== null && node.nodeType === 3) node.data = text;
+        else rows[r].textContent = text;
       }
       screen.dataset.cursorRow = String(row);
       screen.dataset.cursorColumn = String(column);
       screen.dataset.cursorVisible = visible ? 'true' : 'false';
       cursor.style.left = 'calc(' + (column - 1) + ' * var(--cell, 1ch))';
       cursor.style.top = 'calc(' + row + ' * var(--row, 1.2em) - 0.2em)';
-      requestAnimationFrame(followCursor);
+      if (keyboard_up || larger_than_window || wider_than_window || spaced || closeUpShown())
+        requestAnimationFrame(followCursor);
     },
-    // The lines written since the last wait, each ended by a line feed:
-    // appended to the log, which a screen reader reads as they come.
+    // What the program wrote between two waits, its lines each ended by a
+    // line feed: one message of the log, which a screen reader reads as it
+    // comes. Only the latest are kept, so that the last answer is near.
     announce: function (text) {
-      const lines = text.split('\n');
-      lines.pop();
-      for (const line of lines) {
-        const item = document.createElement('p');
-        item.textContent = line;
-        log.appendChild(item);
-      }
-      while (log.childElementCount > LOG_LINES) log.firstElementChild.remove();
+      const item = document.createElement('p');
+      item.textContent = text.replace(/\n$/, '');
+      log.appendChild(item);
+      while (log.childElementCount > LOG_MESSAGES) log.firstElementChild.remove();
     },
     endRun: function () { sliced = false; },
-    showKey: function (code, scan) {
-      keys_read += 1;
-      last_key = hex(code) + ' ' + hex(scan);
-    },
     showStart: function () {
       started = true;
-      screen.dataset.ended = 'false';
-      delete screen.dataset.exitStatus;
-      delete screen.dataset.keysLeft;
-      say(NOTE_RUNNING);
+      ended = false;
+      first_key = true;
+      say(NOTE_START);
     },
-    showEnd: function (status, keysLeft) {
-      screen.dataset.lastKey = last_key;
-      screen.dataset.keysRead = String(keys_read);
-      screen.dataset.exitStatus = String(status);
-      screen.dataset.keysLeft = String(keysLeft);
-      screen.dataset.ended = 'true';
+    showEnd: function () {
       sliced = true;
+      ended = true;
       say(NOTE_ENDED);
     },
   };

@@ -6,37 +6,23 @@
 #include <string>
 #include <string_view>
 
-#include "keys/keyboard_event.hpp"
 #include "screen/cp437.hpp"
+#include "web/page_keys.hpp"
 
-// The page's side (page.js) holds the queue of key events and the rows of
-// #screen. An event is handed over as its code and key in UTF-8 and a word of
-// flags: 1 Shift, 2 Ctrl, 4 Alt, 8 AltGr, 16 a tap on the screen.
+// The page's side (page.js) holds the queue of keys and the rows of #screen.
 
 // clang-format off
 EM_JS(void, page_set_glyphs, (const char* glyphs), {
     Module.velorimPage.setGlyphs(UTF8ToString(glyphs));
 });
 
-EM_JS(void, page_draw, (const unsigned char* codes, int count, int row, int column, int visible), {
-    Module.velorimPage.draw(HEAPU8.subarray(codes, codes + count), row, column, visible !== 0);
-});
-
-EM_JS(int, page_take_event, (char* code, int code_size, char* key, int key_size), {
-    var event = Module.velorimPage.takeEvent();
-    if (!event) return 0;
-    stringToUTF8(event.code, code, code_size);
-    stringToUTF8(event.key, key, key_size);
-    return event.flags | 256;
+EM_JS(void, page_draw, (const unsigned char* codes, int count, int rows, int row, int column, int visible), {
+    Module.velorimPage.draw(HEAPU8.subarray(codes, codes + count), rows, row, column, visible !== 0);
 });
 
 // Suspends the program (Asyncify) until an event is queued.
 EM_ASYNC_JS(void, page_wait_event, (), {
     await Module.velorimPage.eventQueued();
-});
-
-EM_JS(void, page_show_key, (int code, int scan), {
-    Module.velorimPage.showKey(code, scan);
 });
 
 EM_JS(void, page_announce, (const char* lines), {
@@ -47,8 +33,8 @@ EM_JS(void, page_end_run, (), {
     Module.velorimPage.endRun();
 });
 
-EM_JS(void, page_show_end, (int status, int keys_left), {
-    Module.velorimPage.showEnd(status, keys_left);
+EM_JS(void, page_show_end, (int status), {
+    Module.velorimPage.showEnd(status);
 });
 
 EM_JS(void, page_log_error, (const char* line), {
@@ -63,39 +49,48 @@ EM_JS(void, page_show_start, (), {
 namespace velorim {
 namespace {
 
-constexpr int FIELD_SIZE = 64;
-constexpr int EVENT_TAKEN = 1 << 8;
-constexpr int SHIFT_FLAG = 1;
-constexpr int CTRL_FLAG = 2;
-constexpr int ALT_FLAG = 4;
-constexpr int ALT_GRAPH_FLAG = 8;
-constexpr int TAP_FLAG = 16;
+constexpr std::uint32_t ALL_ROWS = (1u << SCREEN_ROWS) - 1;
+constexpr std::uint32_t WINDOW_ROWS_MASK = (1u << WINDOW_ROWS) - 1;
 
-struct PageEvent {
-    char code[FIELD_SIZE] = {};
-    char key[FIELD_SIZE] = {};
-    int flags = 0;
-
-    bool tap() const { return (flags & TAP_FLAG) != 0; }
-    std::optional<KeyStroke> key_stroke() const {
-        return key_stroke_from_browser_event(BrowserKey{code, key, (flags & SHIFT_FLAG) != 0,
-                                                        (flags & CTRL_FLAG) != 0, (flags & ALT_FLAG) != 0,
-                                                        (flags & ALT_GRAPH_FLAG) != 0});
-    }
-};
-
-std::optional<PageEvent> queued_event() {
-    PageEvent event;
-    event.flags = page_take_event(event.code, FIELD_SIZE, event.key, FIELD_SIZE);
-    if ((event.flags & EVENT_TAKEN) == 0) return std::nullopt;
-    return event;
+// A rule: one punctuation character repeated, which a screen reader would
+// read out one by one.
+bool is_rule(std::string_view line) {
+    const std::size_t start = line.find_first_not_of(' ');
+    if (start == std::string_view::npos) return false;
+    const char mark = line[start];
+    if (!(mark == '*' || mark == '=' || mark == '-' || mark == '_' || mark == '#' || mark == '+' ||
+          mark == '~'))
+        return false;
+    const std::size_t end = line.find_last_not_of(' ');
+    return end - start >= 3 &&
+           line.substr(start, end - start + 1).find_first_not_of(mark) == std::string_view::npos;
 }
 
-PageEvent wait_event() {
-    for (;;) {
-        if (auto event = queued_event()) return *event;
-        page_wait_event();
+// The lines heard, rules left out.
+std::string without_rules(std::string_view lines) {
+    std::string kept;
+    while (!lines.empty()) {
+        const std::size_t end = lines.find('\n');
+        const std::string_view line = lines.substr(0, end);
+        if (!is_rule(line)) {
+            kept += line;
+            kept += '\n';
+        }
+        lines.remove_prefix(end == std::string_view::npos ? lines.size() : end + 1);
     }
+    return kept;
+}
+
+// The rows changed since `mark`, a bit each from row 1, from the screen's
+// change log; every row when the log does not reach back that far.
+std::uint32_t changed_rows(const TextScreen& screen, std::uint64_t mark) {
+    const ScreenDamage damage = screen.damage_since(mark);
+    if (damage.lost || damage.cleared) return ALL_ROWS;
+    std::uint32_t rows =
+        damage.scrolls != 0 ? WINDOW_ROWS_MASK : 0;  // a scroll moves every row of the window
+    for (int row = 1; row <= SCREEN_ROWS; ++row)
+        if (damage.rows[static_cast<std::size_t>(row - 1)].from != 0) rows |= 1u << (row - 1);
+    return rows;
 }
 
 }  // namespace
@@ -104,18 +99,14 @@ WebSession::WebSession() {
     std::string glyphs;
     for (int code = 0; code < 256; ++code) glyphs += glyph_utf8(static_cast<std::uint8_t>(code));
     page_set_glyphs(glyphs.c_str());
+    connect_page_keys();
     page_show_start();
 }
 
 std::optional<KeyStroke> WebSession::take_key() {
-    output_.announce();
-    while (const std::optional<PageEvent> event = queued_event()) {
-        if (event->tap()) continue;  // a tap only brings up the on-screen keyboard
-        if (const auto key = event->key_stroke()) {
-            page_show_key(key->code, key->scan);
-            return key;
-        }
-    }
+    output_.key_asked();
+    while (const std::optional<PageItem> item = take_page_item())
+        if (!item->tap) return item->key;  // a tap only brings up the on-screen keyboard
     return std::nullopt;
 }
 
@@ -125,12 +116,18 @@ unsigned WebSession::wait_and_read() {
 }
 
 void PageOutput::present(const TextScreen& screen) {
-    for (int row = 1; row <= SCREEN_ROWS; ++row)
+    const std::uint32_t rows = shown_ ? changed_rows(screen, changes_shown_) : ALL_ROWS;
+    changes_shown_ = screen.change_count();
+    shown_ = true;
+    for (int row = 1; row <= SCREEN_ROWS; ++row) {
+        if ((rows & (1u << (row - 1))) == 0) continue;
         for (int column = 1; column <= SCREEN_COLUMNS; ++column)
             codes_[static_cast<std::size_t>((row - 1) * SCREEN_COLUMNS + column - 1)] =
                 screen.cell(row, column).code;
-    page_draw(codes_.data(), static_cast<int>(codes_.size()), screen.cursor_row(), screen.cursor_column(),
-              screen.cursor_visible() ? 1 : 0);
+    }
+    page_draw(codes_.data(), static_cast<int>(codes_.size()), static_cast<int>(rows), screen.cursor_row(),
+              screen.cursor_column(), screen.cursor_visible() ? 1 : 0);
+    announce();
 }
 
 void PageOutput::follow(const TextScreen& screen) {
@@ -138,10 +135,14 @@ void PageOutput::follow(const TextScreen& screen) {
     screen_ = &screen;
 }
 
+void PageOutput::key_asked() {
+    if (screen_ != nullptr) unsaid_ += transcript_.take(*screen_);
+}
+
 void PageOutput::finish(const TextScreen& last, bool /*drawn*/) {
     follow(last);
+    unsaid_ += transcript_.take(last);
     present(last);
-    announce();
 }
 
 void WebSession::say_error(std::string_view line) {
@@ -151,24 +152,16 @@ void WebSession::say_error(std::string_view line) {
 
 void WebSession::wait_for_new_start(int status) {
     // Keys typed before the end belong to the run that ended.
-    int keys_left = 0;
     page_end_run();
-    while (const auto event = queued_event())
-        if (event->key_stroke()) ++keys_left;
-    page_show_end(status, keys_left);
-    for (;;) {
-        const PageEvent event = wait_event();
-        if (event.tap()) return;
-        if (const auto key = event.key_stroke()) {
-            page_show_key(key->code, key->scan);
-            return;
-        }
+    while (take_page_item()) {
     }
+    page_show_end(status);
+    while (!take_page_item()) page_wait_event();  // a key or a tap
 }
 
 void PageOutput::announce() {
-    if (screen_ == nullptr) return;
-    const std::string& lines = transcript_.take(*screen_);
+    const std::string lines = without_rules(unsaid_);
+    unsaid_.clear();
     if (!lines.empty()) page_announce(lines.c_str());
 }
 

@@ -16,7 +16,8 @@ function read(tab) {
     const screen = document.getElementById('screen');
     return {
       rows: [...screen.children].map((row) => row.textContent),
-      heard: [...document.querySelectorAll('#log > p')].map((line) => line.textContent),
+      messages: [...document.querySelectorAll('#log > p')].map((message) => message.textContent),
+      heard: [...document.querySelectorAll('#log > p')].flatMap((message) => message.textContent.split('\n')),
       note: document.getElementById('note').textContent,
       ...screen.dataset,
     };
@@ -144,18 +145,33 @@ export function engine_suite(start, { html_name, served, cases }) {
     }
   });
 
+  // Every message the log was given, as it came (the log keeps the latest only).
+  function observe_log(tab) {
+    return tab.evaluate(() => {
+      window.messages = [];
+      new MutationObserver((records) => {
+        for (const record of records)
+          for (const node of record.addedNodes) window.messages.push([node.nodeName, node.textContent]);
+      }).observe(document.getElementById('log'), { childList: true });
+    });
+  }
+
   test('a screen reader hears the answer, the refusal and the reminder, once, and not the typed keys', async () => {
     const tab = await opened();
+    await observe_log(tab);
     const keys = keys_of('x1999\r12\r25\r3\r1\r2037\r');
     await dispatch(tab, keys);
     await settle(tab, { keys_read: keys.length });
-    const { heard } = await read(tab);
+    const messages = await tab.evaluate(() => window.messages);
+    assert.deepEqual(messages.filter(([name]) => name !== 'P'), [], 'each message one paragraph');
+    const heard = messages.flatMap(([, text]) => text.split('\n'));
     for (const line of ['samedi', ' J\' attend votre choix 1 ou 2 ?',
       'Je ne peux vous donner le jour car l\' année doit être comprise', 'Voulez vous trouver un autre jour?']) {
       assert.ok(heard.includes(line), `heard: ${line}`);
     }
     assert.equal(heard.filter((line) => line === 'année?').length, 2, 'each prompt once');
     assert.deepEqual(heard.filter((line) => /\? .*\d/.test(line)), [], 'no typed key read again');
+    assert.deepEqual(heard.filter((line) => /^\s*([-*=])\1{3,}\s*$/.test(line)), [], 'no rule of punctuation');
     assert.ok(heard.length < 40, `${heard.length} lines, not one per key`);
     const roles = await tab.evaluate(() => [document.getElementById('log').getAttribute('role'),
       document.getElementById('display').getAttribute('role'),
@@ -163,6 +179,85 @@ export function engine_suite(start, { html_name, served, cases }) {
     assert.equal(roles[0], 'log');
     assert.equal(roles[1], 'img', 'the screen read once, by its name; its text comes through the log');
     assert.match(roles[2], /Écran du programme/);
+    await tab.close();
+  });
+
+  test('the log: the answer and the closing question as one message, in order; no label; the latest only; a heading before it', async () => {
+    const tab = await opened();
+    await tab.press(character_event('x'));
+    await settle(tab, { keys_read: 1 });
+    await observe_log(tab);
+    for (const key of keys_of('1999\r12\r25\r')) await tab.press(key);
+    await settle(tab, { keys_read: 10 });
+    const messages = await tab.evaluate(() => window.messages);
+    const answer = messages.find(([, text]) => text.includes('samedi'));
+    assert.ok(answer, JSON.stringify(messages));
+    assert.match(answer[1], /^samedi\n(.*\n)?Voulez vous trouver un autre jour\?\n(.*\n)?OUI \(1\) , NON \(2\) \?$/,
+      'one message, in order, the rule left out');
+    assert.equal(messages.filter(([, text]) => text.includes('samedi')).length, 1, 'once');
+    const page = await tab.evaluate(() => {
+      const log = document.getElementById('log');
+      const rows = document.getElementById('screen').getBoundingClientRect();
+      const overlapping = [...document.querySelectorAll('.unseen')].filter((e) => {
+        const box = e.getBoundingClientRect();
+        return box.bottom > rows.top && box.top < rows.bottom;
+      }).map((e) => e.nodeName);
+      const before = log.previousElementSibling;
+      return {
+        named: log.hasAttribute('aria-label') || log.hasAttribute('aria-labelledby'),
+        whiteSpace: getComputedStyle(log.lastElementChild).whiteSpace,
+        kept: log.childElementCount,
+        heading: [before.nodeName, before.textContent],
+        overlapping,
+      };
+    });
+    assert.equal(page.named, false, 'no name a reader says before each message');
+    assert.equal(page.whiteSpace, 'pre');
+    assert.ok(page.kept <= 3, `${page.kept} messages kept`);
+    assert.deepEqual(page.heading, ['H2', 'Ce que le programme écrit']);
+    assert.deepEqual(page.overlapping, [], 'nothing hidden beside the screen\'s rows');
+    await tab.close();
+  });
+
+  test('the end note is said in a status region there from the start; keys aimed elsewhere do not start again', async () => {
+    const tab = await opened();
+    const region = () => tab.evaluate(() => {
+      const note = document.getElementById('note');
+      return [note.getAttribute('role'), getComputedStyle(note).display, note.textContent];
+    });
+    const [role, display, first] = await region();
+    assert.equal(role, 'status');
+    assert.notEqual(display, 'none');
+    assert.match(first, /Appuyez sur une touche/, 'the first screen says to press a key');
+    assert.match(first, /quitter la page/, 'and how to leave');
+    // In the window, with the screen, at a laptop's size.
+    await tab.resize(1366, 768);
+    await tab.wait(() => {
+      const box = document.getElementById('note').getBoundingClientRect();
+      return box.height > 0 && box.top >= 0 && box.bottom <= window.innerHeight + 0.5;
+    }, null, 5000);
+    await tab.press(character_event('x'));
+    await settle(tab, { keys_read: 1 });
+    const [, running_display] = await region();
+    assert.notEqual(running_display, 'none', 'in the tree while empty');
+    await dispatch(tab, keys_of('2037\r2\r'));
+    await settle(tab, { ended: true });
+    assert.match((await region())[2], /Le programme est terminé/);
+    // A key with the focus elsewhere (a screen reader's browse mode): left to the browser.
+    const left = await tab.evaluate(() => {
+      document.getElementById('keyboard').blur();
+      return ['End', 'ArrowDown', 'h'].map((key) => {
+        const event = new KeyboardEvent('keydown', { key, code: key === 'h' ? 'KeyH' : key, ctrlKey: key === 'End',
+          bubbles: true, cancelable: true });
+        document.body.dispatchEvent(event);
+        return event.defaultPrevented;
+      });
+    });
+    assert.deepEqual(left, [false, false, false], 'not cancelled');
+    await tab.evaluate(() => new Promise((resolve) => setTimeout(resolve, 100)));
+    assert.equal((await read(tab)).ended, 'true', 'not started again');
+    assert.deepEqual(await dispatch(tab, [character_event('z')]), [true]);
+    await tab.wait(() => document.getElementById('screen').dataset.ended === 'false', null, 5000);
     await tab.close();
   });
 
@@ -299,24 +394,88 @@ export function engine_suite(start, { html_name, served, cases }) {
     await tab.close();
   });
 
-  test('Meta chords and the zoom\'s Ctrl with = and 0 are left to the browser; the page says how to leave it', async () => {
+  test('Meta chords, the zoom and F5, F6, F11, F12 are left to the browser; the dialogue\'s keys stay the program\'s', async () => {
     const tab = await opened();
     const chords = [{ code: 'KeyR', key: 'r', meta: true }, { code: 'KeyL', key: 'l', meta: true },
       { code: 'KeyC', key: 'c', meta: true }, { code: 'Equal', key: '=', ctrl: true },
-      { code: 'Digit0', key: '0', ctrl: true }];
+      { code: 'Digit0', key: '0', ctrl: true }, { code: 'F5', key: 'F5' }, { code: 'F5', key: 'F5', ctrl: true },
+      { code: 'F6', key: 'F6' }, { code: 'F11', key: 'F11' }, { code: 'F12', key: 'F12' }];
     assert.deepEqual(await dispatch(tab, chords), chords.map(() => false), 'not cancelled');
     assert.deepEqual(await dispatch(tab, [character_event('z')]), [true]);
     await settle(tab, { keys_read: 1 });
     const seen = await read(tab);
-    assert.equal(seen.keysRead, '1', 'the chords typed nothing');
+    assert.equal(seen.keysRead, '1', 'the chords typed nothing, and nothing was stored');
     assert.equal(seen.lastKey, '7A 2C');
-    // Ctrl+C and Tab stay the program's.
-    assert.deepEqual(await dispatch(tab, [{ code: 'KeyC', key: 'c', ctrl: true }, { code: 'Tab', key: 'Tab' }]),
-      [true, true]);
+    // Ctrl+C, Tab, Escape, the arrows and the other function keys stay the program's.
+    const programs = [{ code: 'KeyC', key: 'c', ctrl: true, as: '03 2E' }, { code: 'Tab', key: 'Tab', as: '09 0F' },
+      { code: 'Escape', key: 'Escape', as: '1B 01' }, { code: 'ArrowLeft', key: 'ArrowLeft', as: '00 4B' },
+      { code: 'ArrowUp', key: 'ArrowUp', as: '00 48' }, { code: 'F1', key: 'F1', as: '00 3B' },
+      { code: 'F4', key: 'F4', as: '00 3E' }, { code: 'F10', key: 'F10', as: '00 44' }];
+    for (const [i, key] of programs.entries()) {
+      assert.deepEqual(await dispatch(tab, [key]), [true], key.code);
+      await settle(tab, { keys_read: 2 + i });
+      assert.equal((await read(tab)).lastKey, key.as, key.code);
+    }
     const help = await tab.evaluate(() => document.getElementById('help').textContent);
     assert.match(help, /quitter la page au clavier/);
+    assert.match(help, /F5, F6, F11, F12/);
     assert.match(help, /copier/);
     await tab.close();
+  });
+
+  test('WebKit\'s ways: the input after a key left to the browser types nothing; Shift+Tab named Unidentified is 00 0F', async () => {
+    const tab = await opened();
+    const typed = await tab.evaluate(() => {
+      const k = document.getElementById('keyboard');
+      const down = new KeyboardEvent('keydown', { code: 'KeyR', key: 'r', metaKey: true, bubbles: true, cancelable: true });
+      k.dispatchEvent(down);
+      const input = new InputEvent('beforeinput', { inputType: 'insertText', data: 'r', bubbles: true, cancelable: true });
+      k.dispatchEvent(input);
+      k.dispatchEvent(new KeyboardEvent('keyup', { code: 'KeyR', key: 'r', metaKey: true, bubbles: true }));
+      return [down.defaultPrevented, input.defaultPrevented];
+    });
+    assert.deepEqual(typed, [false, true], 'the chord left to the browser, its letter not typed');
+    await dispatch(tab, [character_event('z')]);
+    await settle(tab, { keys_read: 1 });
+    assert.equal((await read(tab)).lastKey, '7A 2C', 'nothing typed before z');
+    assert.deepEqual(await dispatch(tab, [{ code: 'Tab', key: 'Unidentified', shift: true }]), [true]);
+    await settle(tab, { keys_read: 2 });
+    assert.equal((await read(tab)).lastKey, '00 0F');
+    // The same by the engine's own input: a Meta chord (Super) types
+    // nothing, Shift+Tab is 00 0F whatever the engine names it.
+    await tab.press({ code: 'KeyL', key: 'l', meta: true });
+    await tab.press({ code: 'Tab', key: 'Tab', shift: true });
+    await settle(tab, { keys_read: 3 });
+    const seen = await read(tab);
+    assert.deepEqual([seen.keysRead, seen.lastKey], ['3', '00 0F'], 'the chord typed nothing');
+    assert.equal(seen.rows[0].trimEnd(), 'année?');
+    await tab.close();
+  });
+
+  test('a phone keyboard\'s replacement and word deletion give the line that keys typing the same give', async () => {
+    // One tab after the other: WebKit's driver has one window.
+    const phone = await opened();
+    const input = (tab, steps) => tab.evaluate((all) => {
+      const k = document.getElementById('keyboard');
+      for (const [inputType, data, select] of all) {
+        if (select) k.setSelectionRange(k.value.length - select, k.value.length);
+        k.dispatchEvent(new InputEvent('beforeinput', { inputType, data, cancelable: true, bubbles: true }));
+      }
+    }, steps);
+    // "1998" autocorrected to "1999", Enter; "1 3" then its last word deleted and "2" typed.
+    await input(phone, [['insertText', 'x'], ['insertText', '1998'], ['insertReplacementText', '1999', 4],
+      ['insertLineBreak', null], ['insertText', '1 3'], ['deleteWordBackward', null], ['insertText', '2']]);
+    // x, 1998, Backspace, 9, Enter, 1 3, Backspace, 2.
+    await settle(phone, { keys_read: 13 });
+    const seen = await read(phone);
+    await phone.close();
+    const by_keys = await opened();
+    await dispatch(by_keys, keys_of('x1999\r1 2'));
+    await settle(by_keys, { keys_read: 9 });
+    assert.deepEqual(trimmed(seen.rows.slice(0, 2)), trimmed((await read(by_keys)).rows.slice(0, 2)));
+    assert.deepEqual(trimmed(seen.rows.slice(0, 2)), ['année? 1999', 'mois? 1 2']);
+    assert.equal(seen.keysRead, '13', 'a Backspace for each character replaced');
+    await by_keys.close();
   });
 
   test('a drag selects the answer after the end and keeps it; a click without a drag starts again', async () => {
@@ -382,11 +541,14 @@ export function engine_suite(start, { html_name, served, cases }) {
     await tab.close();
   });
 
-  test('the looks: no request but the page, no phone note on a desktop, the banner in the page', async () => {
+  test('the looks: no request but the page, no phone note on a desktop once a key is taken, the banner in the page', async () => {
     const before = served().requests.length;
     const tab = await opened();
     const seen = await read(tab);
-    assert.equal(seen.note, '', 'no note while the program runs on a desktop');
+    assert.match(seen.note, /Appuyez sur une touche/, 'the note at the start says to press a key');
+    await dispatch(tab, [character_event('x')]);
+    await settle(tab, { keys_read: 1 });
+    assert.equal((await read(tab)).note, '', 'no note while the program runs on a desktop');
     assert.match(seen.rows[2], /VOTRE JOUR DE NAISSANCE/);
     await tab.evaluate(() => new Promise((resolve) => setTimeout(resolve, 200)));
     assert.deepEqual(served().requests.slice(before), [`/${html_name}`], 'no favicon asked for, nothing fetched');
@@ -400,7 +562,7 @@ export function engine_suite(start, { html_name, served, cases }) {
       const tab = await engine.open(url(variant));
       await tab.wait(() => document.getElementById('note').textContent !== '', null, 10000);
       const { note, rows, cursorRow, cursorColumn } = await read(tab);
-      assert.match(note, /Le programme (ne peut pas démarrer|n’a pas pu démarrer)/);
+      assert.match(note, /Le programme ne peut pas démarrer : ce navigateur n’exécute pas WebAssembly/);
       // The first screen is in the page itself, written there when it was
       // built, with its cursor.
       const banner = cases.find((c) => c.name === 'banner');

@@ -13,9 +13,8 @@
 import { spawn } from 'node:child_process';
 import { createServer } from 'node:net';
 import { existsSync } from 'node:fs';
-import puppeteer from 'puppeteer-core';
 import { remote } from 'webdriverio';
-import { launch as launch_chromium, press as press_by_devtools } from './support.mjs';
+import { launch as launch_chromium, launch_firefox, press as press_by_devtools } from './support.mjs';
 
 const poll = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
@@ -82,11 +81,7 @@ function puppeteer_key(event) {
 const PUPPETEER_MODIFIERS = [['ctrl', 'Control'], ['alt', 'Alt'], ['shift', 'Shift'], ['meta', 'Meta']];
 
 async function firefox() {
-  const browser = await puppeteer.launch({
-    browser: 'firefox', protocol: 'webDriverBiDi', headless: true,
-    executablePath: process.env.FIREFOX || '/usr/bin/firefox-esr',
-    extraPrefsFirefox: { 'network.captive-portal-service.enabled': false, 'app.update.enabled': false },
-  });
+  const browser = await launch_firefox();
   return {
     name: 'firefox',
     async open(url, { width = 1280, height = 720 } = {}) {

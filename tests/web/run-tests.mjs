@@ -16,11 +16,13 @@ import { mkdtempSync, writeFileSync } from 'node:fs';
 import { execFileSync } from 'node:child_process';
 import { tmpdir } from 'node:os';
 import {
-  COLUMNS, ROWS, character_event, here, launch, page_locations, press, read_cases, read_key_table,
+  COLUMNS, ROWS, character_event, here, launch, page_locations, press, probe_page, read_cases, read_key_table,
   read_screen, serve, settle,
 } from './support.mjs';
 
-const html = resolve(process.argv[2] || join(here, '../../build/web/velorim.html'));
+// The tests read the test build's probe; Lighthouse audits the product page.
+const product = resolve(process.argv[2] || join(here, '../../build/web/velorim.html'));
+const html = probe_page(product);
 const screenshot = process.argv[3] ? resolve(process.argv[3]) : null;
 const cases = read_cases(join(here, '../dialogue'));
 const key_table = read_key_table(join(here, '../keyboard_events.table'));
@@ -123,10 +125,29 @@ for (const where of ['disk', 'server']) {
         window.addEventListener('keydown', (e) => window.keydowns.push([e.code, e.key, e.defaultPrevented]));
       });
       const sentinel = character_event('z');
+      let program_keys = 0;
       for (const row of key_table) {
         if (row.event.alt_graph) continue;  // DevTools input cannot hold AltGr
         const before = Number((await read_screen(page)).keysRead || 0);
-        await press(cdp, row.event);
+        if (row.fate === 'program') {
+          // Pressed for real: the program's keys are cancelled, so the
+          // browser does nothing with them.
+          await press(cdp, row.event);
+          program_keys += 1;
+        } else {
+          // The browser's keys as events of the page's own, which have no
+          // default action (a real F5 would reload): left uncancelled.
+          const prevented = await page.evaluate((e) => {
+            const event = new KeyboardEvent('keydown', {
+              code: e.code, key: e.key, shiftKey: e.shift, ctrlKey: e.ctrl, altKey: e.alt, metaKey: e.meta,
+              isComposing: e.composing, bubbles: true, cancelable: true,
+            });
+            document.getElementById('keyboard').dispatchEvent(event);
+            window.keydowns.pop();
+            return event.defaultPrevented;
+          }, row.event);
+          assert.equal(prevented, false, `line ${row.line}: left to the browser`);
+        }
         if (row.expected === null) await press(cdp, sentinel);
         await settle(page, { keys_read: before + 1 });
         const seen = await read_screen(page);
@@ -134,11 +155,11 @@ for (const where of ['disk', 'server']) {
         assert.equal(seen.lastKey, row.expected ?? '7A 2C', `line ${row.line}: ${row.event.code} ${row.event.key}`);
       }
       assert.deepEqual(await page.evaluate(() => [window.stillHere, window.scrollX, window.scrollY]), [true, 0, 0]);
-      // Every key but a dead key (whose character comes with the next key)
-      // is taken from the browser: nothing scrolls, reloads or moves focus.
+      // Every key of the program's is taken from the browser: nothing
+      // scrolls, reloads or moves focus.
       const seen_keydowns = await page.evaluate(() => window.keydowns);
-      assert.ok(seen_keydowns.length >= key_table.length - 2, 'every key event seen');
-      assert.deepEqual(seen_keydowns.filter(([, key, prevented]) => !prevented && key !== 'Dead'), []);
+      assert.ok(seen_keydowns.length >= program_keys, 'every key event seen');
+      assert.deepEqual(seen_keydowns.filter(([, , prevented]) => !prevented), []);
       assert.deepEqual(errors, []);
       await context.close();
     });
@@ -291,6 +312,45 @@ test('forced colours keep the cursor visible; no blinking under reduced motion; 
   await phone.context.close();
 });
 
+// What a screen reader gets, from Chromium's own accessibility tree.
+test('the accessibility tree: a status region from the start, the log unnamed after its heading, the end note in it', async () => {
+  const { page, cdp, context } = await open(served.url + page_locations(html).server);
+  await cdp.send('Accessibility.enable');
+  const tree = async () => {
+    const nodes = (await cdp.send('Accessibility.getFullAXTree')).nodes.filter((n) => !n.ignored);
+    const by_id = new Map(nodes.map((n) => [n.nodeId, n]));
+    const within = (node, role) => {
+      for (let at = node; at; at = by_id.get(at.parentId)) if (at.role?.value === role) return true;
+      return false;
+    };
+    const texts = (role) => nodes.filter((n) => n.role?.value === 'StaticText' && within(n, role))
+      .map((n) => n.name?.value ?? '');
+    return { nodes, texts };
+  };
+  let { nodes, texts } = await tree();
+  const log = nodes.find((n) => n.role?.value === 'log');
+  assert.ok(nodes.some((n) => n.role?.value === 'status'), 'the status region');
+  assert.ok(log, 'the log');
+  assert.equal(log.name?.value ?? '', '', 'the log has no name said before each message');
+  assert.ok(nodes.some((n) => n.role?.value === 'heading' && n.name?.value === 'Ce que le programme écrit'));
+  assert.match(texts('status').join(' '), /Appuyez sur une touche/);
+  await type(cdp, [...'x1999'].map(character_event));
+  await press(cdp, { code: 'Enter', key: 'Enter' });
+  await settle(page, { keys_read: 6 });
+  ({ nodes, texts } = await tree());
+  assert.ok(nodes.some((n) => n.role?.value === 'status'), 'still there while empty');
+  for (const key of [...'12', 'Enter', ...'25', 'Enter', '2', 'Enter']) {
+    await press(cdp, key === 'Enter' ? { code: 'Enter', key: 'Enter' } : character_event(key));
+  }
+  await settle(page, { ended: true });
+  ({ nodes, texts } = await tree());
+  assert.match(texts('status').join(' '), /Le programme est terminé/);
+  const heard = texts('log').join('\n');
+  assert.match(heard, /samedi\nVoulez vous trouver un autre jour\?\nOUI \(1\) , NON \(2\) \?/);
+  assert.doesNotMatch(heard, /----|\*\*\*\*|====/);
+  await context.close();
+});
+
 test('keys pressed before the program has started are kept, and its drawing replaces the first screen', async () => {
   const context = await browser.newContext();
   // Typed as soon as the document is parsed, before the WebAssembly is ready.
@@ -415,10 +475,10 @@ test('printed on A4: the whole screen, dark on white', async () => {
 // categories are the page's own and must be 1.
 describe('Lighthouse 12, on the served page', () => {
   const kept = {};
-  after(() => writeFileSync(join(dirname(html), 'lighthouse.json'), `${JSON.stringify(kept, null, 2)}\n`));
+  after(() => writeFileSync(join(dirname(product), 'lighthouse.json'), `${JSON.stringify(kept, null, 2)}\n`));
   for (const form_factor of ['desktop', 'mobile']) {
     test(form_factor, async (t) => {
-      const { scores, short, version } = await lighthouse_scores(served.url + page_locations(html).server, form_factor);
+      const { scores, short, version } = await lighthouse_scores(served.url + page_locations(product).server, form_factor);
       kept[form_factor] = { version, scores, short };
       t.diagnostic(`${form_factor}: ${JSON.stringify(scores)} ${short.join(', ')}`);
       for (const category of ['accessibility', 'best-practices', 'seo'])

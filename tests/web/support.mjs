@@ -3,13 +3,14 @@
 // a small static server on 127.0.0.1, the dialogue cases and the key table as
 // the project writes them, and real key events sent through the DevTools
 // protocol (the same path as a user's keyboard, with any code and key).
-import { readFileSync, readdirSync, statSync } from 'node:fs';
+import { readFileSync, readdirSync, statSync, writeFileSync } from 'node:fs';
 import { createServer } from 'node:http';
 import { gzipSync } from 'node:zlib';
 import { basename, dirname, join } from 'node:path';
 import { pathToFileURL } from 'node:url';
 import { execFileSync } from 'node:child_process';
 import { chromium } from 'playwright-core';
+import puppeteer from 'puppeteer-core';
 
 export const ROWS = 25;
 export const COLUMNS = 80;
@@ -33,6 +34,15 @@ export function launch(options = {}) {
     executablePath: chromium_path(),
     args: ['--disable-gpu', '--disable-background-networking', '--disable-component-update',
       '--no-first-run', '--disable-sync'],
+  });
+}
+
+// The system's Firefox ESR, through puppeteer-core over WebDriver BiDi.
+export function launch_firefox(prefs = {}) {
+  return puppeteer.launch({
+    browser: 'firefox', protocol: 'webDriverBiDi', headless: true,
+    executablePath: process.env.FIREFOX || '/usr/bin/firefox-esr',
+    extraPrefsFirefox: { 'network.captive-portal-service.enabled': false, 'app.update.enabled': false, ...prefs },
   });
 }
 
@@ -70,6 +80,19 @@ export async function serve(folder) {
   });
   await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
   return { server, requests, url: `http://127.0.0.1:${server.address().port}/` };
+}
+
+// The test build: the page with tests/web/probe.js after its own script,
+// written beside it as velorim-probe.html; its path.
+export function probe_page(html) {
+  const page = readFileSync(html, 'utf8');
+  const own = page.indexOf('var Module = (function');
+  const end = page.indexOf('</script>', own);
+  if (own < 0 || end < 0) throw new Error(`${html}: no page script`);
+  const probe = readFileSync(join(here, 'probe.js'), 'utf8');
+  const path = join(dirname(html), 'velorim-probe.html');
+  writeFileSync(path, `${page.slice(0, end)}</script>\n<script>\n${probe}${page.slice(end)}`);
+  return path;
 }
 
 export function page_locations(html) {
@@ -144,12 +167,14 @@ function parse_keys(script) {
   return events;
 }
 
-// tests/keyboard_events.table, as key events and the expected "XX YY".
+// tests/keyboard_events.table, as key events and the expected "XX YY" (null
+// for none), or whose the key is when not the program's (fate).
 export function read_key_table(file) {
   const rows = [];
   readFileSync(file, 'utf8').split('\n').forEach((line, index) => {
     if (line === '' || line.startsWith('#')) return;
     const [code, key, modifiers, result] = line.trim().split(/\s+/);
+    const fate = ['browser', 'paste', 'text'].includes(result) ? result : 'program';
     rows.push({
       line: index + 1,
       event: {
@@ -159,8 +184,11 @@ export function read_key_table(file) {
         ctrl: modifiers.includes('ctrl'),
         alt: modifiers.includes('alt') && !modifiers.includes('altgr'),
         alt_graph: modifiers.includes('altgr'),
+        meta: modifiers.includes('meta'),
+        composing: modifiers.includes('composing'),
       },
-      expected: result === 'none' ? null : result.replace(':', ' '),
+      fate,
+      expected: fate !== 'program' || result === 'none' ? null : result.replace(':', ' '),
     });
   });
   return rows;
@@ -168,8 +196,8 @@ export function read_key_table(file) {
 
 // One key pressed and released, as trusted input events.
 export async function press(cdp, event) {
-  const modifiers = (event.alt ? 1 : 0) | (event.ctrl ? 2 : 0) | (event.shift ? 8 : 0);
-  const printable = [...event.key].length === 1 && !event.ctrl && !event.alt;
+  const modifiers = (event.alt ? 1 : 0) | (event.ctrl ? 2 : 0) | (event.meta ? 4 : 0) | (event.shift ? 8 : 0);
+  const printable = [...event.key].length === 1 && !event.ctrl && !event.alt && !event.meta;
   const text = printable ? event.key : event.key === 'Enter' && !event.ctrl && !event.alt ? '\r' : '';
   // The Windows key code the browser's own shortcuts look at (Ctrl+V).
   const letter = /^(Key|Digit)(.)$/.exec(event.code);
