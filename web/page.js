@@ -272,7 +272,8 @@ var Module = (function () {
     const zoom = size.ratio / opening_ratio;
     const across = zoom > 1.001 ? Math.max(size.width, window.innerWidth) : size.width;
     const down = zoom > 1.001 ? Math.max(size.height, window.innerHeight) : size.height;
-    const room = { width: across * zoom, height: down * zoom - below - 2 };
+    // (The note's room too, only at 100 %: zoomed in, it wraps and the page scrolls.)
+    const room = { width: across * zoom, height: down * zoom - (zoom > 1.001 ? 0 : below + 2) };
     // The cells' size measured on a probe of one row at 100 px, outside the
     // screen, so that the screen is laid out once, at its size. A hinted
     // font's cells grow in whole pixels, not in proportion: the screen is

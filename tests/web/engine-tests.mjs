@@ -83,7 +83,9 @@ function reach(tab) {
     const fits = inside(document.getElementById('screen').getBoundingClientRect());
     const top_left = rows[0].getBoundingClientRect();
     const start = inside({ left: top_left.left, top: top_left.top, right: top_left.left + cell, bottom: top_left.bottom });
-    window.scrollTo(root.scrollWidth, root.scrollHeight);
+    // Scrolled as far as it takes to bring row 25's last cell to the window's bottom right.
+    const last = rows[24].getBoundingClientRect();
+    window.scrollTo(last.right + window.scrollX - root.clientWidth, last.bottom + window.scrollY - root.clientHeight);
     const bottom_right = rows[24].getBoundingClientRect();
     const end = inside({ left: bottom_right.right - cell, top: bottom_right.top, right: bottom_right.right,
       bottom: bottom_right.bottom });
@@ -295,6 +297,9 @@ export function engine_suite(start, { html_name, served, cases }) {
     await dispatch(tab, keys_of('x1999'));
     await settle(tab, { keys_read: 5 });
     const seen = [];
+    // Fitted once more at 100 % first, as the note after the first key has it.
+    await tab.zoom(2);
+    await tab.wait(() => window.devicePixelRatio === 2, null, 5000);
     for (const factor of [1, 2, 4, 2, 1]) {
       await tab.zoom(factor);
       await tab.wait((f) => window.devicePixelRatio === f && window.innerWidth === Math.round(1366 / f), factor, 5000);
@@ -311,6 +316,7 @@ export function engine_suite(start, { html_name, served, cases }) {
     // Typing at 400 % scrolls the cursor into view.
     await tab.zoom(4);
     await tab.wait(() => window.devicePixelRatio === 4, null, 5000);
+    await tab.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(() => resolve()))));
     await dispatch(tab, keys_of('\r12\r25\r'));
     await settle(tab, { keys_read: 11 });
     await tab.wait(() => {
@@ -343,7 +349,9 @@ export function engine_suite(start, { html_name, served, cases }) {
         range.selectNodeContents(row);
         const text = [...range.getClientRects()];
         const high = Math.max(...text.map((r) => r.height));
-        return box.height + 0.5 < Math.max(high, 1.5 * font) || row.scrollHeight > row.clientHeight + 1 ? [index + 1] : [];
+        // (WebKit rounds a row's 1lh down to the pixel: a pixel is allowed for the line's height.)
+        return box.height + 0.5 < high || box.height + 1 < 1.5 * font || row.scrollHeight > row.clientHeight + 1 ?
+          [index + 1] : [];
       });
       // The leftmost column and the rightmost, row 1 and row 25, by scrolling.
       const cell = (row, column) => {
@@ -356,7 +364,8 @@ export function engine_suite(start, { html_name, served, cases }) {
         box.bottom <= root.clientHeight + 0.5;
       window.scrollTo(0, 0);
       const first = inside(cell(1, 1));
-      window.scrollTo(root.scrollWidth, root.scrollHeight);
+      const corner = cell(25, 80);
+      window.scrollTo(corner.right + window.scrollX - root.clientWidth, corner.bottom + window.scrollY - root.clientHeight);
       const last = inside(cell(25, 80));
       window.scrollTo(0, 0);
       // The cursor after "OUI (1) , NON (2) ? ", on its row.
