@@ -292,7 +292,7 @@ var Module = (function () {
       display.style.fontSize = font.toFixed(3) + 'px';
       const box = display.getBoundingClientRect();
       const scale = Math.min(room.width / box.width, room.height / box.height);
-      if (scale >= 0.999) break;
+      if (scale >= 1) break;  // not a pixel over: a scroll bar would come, and a refit
       font *= scale * 0.999;
     }
     larger_than_window = zoom > 1.001;
