@@ -65,7 +65,9 @@ int main(int argc, char** argv) {
             PtyProgram velorim({argv[1]});
             banner = velorim.settle(0);
         }
-        const std::vector<std::string> ours{argv[1], banner};  // velorim ignores its command line
+        // The peer is given the banner to write; velorim no argument, which
+        // it would read as a date.
+        const std::vector<std::string> ours{argv[1]};
         const std::vector<std::string> theirs{argv[2], banner};
         std::vector<double> a, b;
         for (int i = 0; i < runs; ++i) {

@@ -3,10 +3,11 @@
 // is a terminal (autowrap off, as the program sets it; its size, REP and SU known or not, a tty that turns LF
 // into CR LF or not) and a script of screen operations: text written and printed, line ends, backspaces,
 // clears, the cursor shown and hidden, text on row 25, and resizes of the terminal. After every operation the
-// renderer's bytes go into the emulator, which must then show what fits of the screen from its top-left
-// corner, the cursor on the screen's cursor cell (clamped to the terminal) and shown exactly when the screen
-// shows it; at the end the last frame and the end position too. No byte may change the colours or the
-// attributes, set a title, ring, answer, or send a string.
+// renderer's bytes go into the emulator, which must then show what fits of the screen from the left (from its
+// top, but on fewer than 25 rows the rows that end on the cursor's once it is below them), the cursor on the
+// screen's cursor cell (clamped to the terminal) and shown exactly when the screen shows it; at the end the
+// last frame and the end position too. No byte may change the colours or the attributes, set a title, ring,
+// answer, or send a string.
 //
 // Built with VELORIM_PLANT_EXTRA_BYTE, every render gets one byte more, and
 // the checks must catch it: the suite replays the corpus so and expects the

@@ -373,7 +373,7 @@ void Painter::paint_span(Pen& pen, int from, int to, std::size_t uncounted) {
 
 // Every cell after written_to is blank on the screen.
 int Painter::last_wanted_non_blank(int row) const {
-    for (int c = std::min(target_->columns, screen_->written_to(row)); c >= 1; --c)
+    for (int c = std::min(target_->columns, screen_.written_to(row)); c >= 1; --c)
         if (!shows_blank(wanted(row, c))) return c;
     return 0;
 }
@@ -384,10 +384,10 @@ int Painter::last_wanted_non_blank(int row) const {
 int Painter::erase_line_from(const Pen& erased, int last) const {
     const int row = erased.row;
     int from = last + 1;
-    if (screen_->cursor_row() == row)
-        while (from < screen_->cursor_column() && from < target_->columns && erased.glyphs[from - 1] == BLANK)
+    if (screen_.cursor_row() == row)
+        while (from < screen_.cursor_column() && from < target_->columns && erased.glyphs[from - 1] == BLANK)
             ++from;
-    if (from != screen_->cursor_column() || screen_->cursor_row() != row) from = last + 1;
+    if (from != screen_.cursor_column() || screen_.cursor_row() != row) from = last + 1;
     return from;
 }
 
@@ -396,7 +396,7 @@ int Painter::erase_line_from(const Pen& erased, int last) const {
 // difference cell by cell.
 bool Painter::shows_already(int row, int from, int to) const {
     const auto& shown = shadow_.glyphs[row - 1];
-    const TextScreen::Row& want = screen_->row(row);
+    const TextScreen::Row& want = screen_.row(row);
     // Bytes throughout, so that the compiler compares 16 cells at a time.
     std::uint8_t differ = 0;
     for (int c = from; c <= to; ++c)
@@ -545,7 +545,7 @@ bool Painter::scroll_through_last_row(int count) {
         Pen last_row = pen(SCREEN_ROWS);
         if (i < count) {
             last_row.source = WINDOW_ROWS - count + i;
-            paint_span(last_row, 1, std::min(target_->columns, screen_->written_to(last_row.source)));
+            paint_span(last_row, 1, std::min(target_->columns, screen_.written_to(last_row.source)));
             if (gave_up()) return false;
         }
         down_to_last_row(last_row);
@@ -560,8 +560,8 @@ bool Painter::scroll_through_last_row(int count) {
 }
 
 void Painter::place_cursor() {
-    Pen cursor = pen(clamp_to(screen_->cursor_row(), target_->size.rows));
-    move_to(cursor, clamp_to(screen_->cursor_column(), target_->size.columns));
+    Pen cursor = pen(clamp_to(screen_.cursor_row(), target_->size.rows));
+    move_to(cursor, clamp_to(screen_.cursor_column(), target_->size.columns));
     commit(cursor);
 }
 

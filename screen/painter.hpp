@@ -47,6 +47,37 @@ inline constexpr Span WHOLE_ROW{1, SCREEN_COLUMNS};
 
 using RowSpans = std::array<Span, SCREEN_ROWS>;
 
+// The screen's rows as the terminal shows them: terminal row r shows screen
+// row r + offset. The offset is 0 unless the terminal has fewer rows than the
+// screen and the screen's cursor stands below them: the view then ends on
+// the cursor's row (view_offset).
+class ScreenView {
+public:
+    ScreenView(const TextScreen& screen, int offset)
+        : rows_(&screen.row(1) + offset), screen_(&screen), offset_(offset) {}
+
+    const TextScreen::Row& row(int row) const { return rows_[row - 1]; }
+    const ScreenCell& cell(int row, int column) const { return rows_[row - 1][column - 1]; }
+    int written_to(int row) const { return screen_->written_to(row + offset_); }
+    int cursor_row() const { return screen_->cursor_row() - offset_; }
+    int cursor_column() const { return screen_->cursor_column(); }
+    // The last terminal row that shows a row of the screen.
+    int last_row() const { return SCREEN_ROWS - offset_; }
+
+private:
+    const TextScreen::Row* rows_;  // the row the terminal shows first
+    const TextScreen* screen_;
+    int offset_;
+};
+
+// The offset of the view of `screen` on a terminal of `rows` rows: with 25
+// rows or more the screen is shown from its top; with fewer, from its top
+// while the cursor's row fits, else so that the cursor's row is the last one
+// shown.
+inline int view_offset(const TextScreen& screen, int rows) {
+    return rows >= SCREEN_ROWS ? 0 : std::max(0, screen.cursor_row() - rows);
+}
+
 // The terminal as the painter draws on it.
 struct PaintTarget {
     int rows;     // rows of the screen that the terminal shows
@@ -86,8 +117,8 @@ struct Pen {
 
 class Painter {
 public:
-    Painter(TerminalShadow& shadow, std::string& bytes, const TextScreen& screen, const PaintTarget& target)
-        : shadow_(shadow), bytes_(bytes), screen_(&screen), target_(&target) {}
+    Painter(TerminalShadow& shadow, std::string& bytes, const ScreenView& screen, const PaintTarget& target)
+        : shadow_(shadow), bytes_(bytes), screen_(screen), target_(&target) {}
 
     // Painting stops once the bytes are longer than this: that way has lost.
     void give_up_beyond(std::size_t limit) { limit_ = limit; }
@@ -108,11 +139,11 @@ public:
     void place_cursor();
 
 private:
-    std::uint8_t wanted(int row, int column) const { return shown_code(screen_->cell(row, column).code); }
+    std::uint8_t wanted(int row, int column) const { return shown_code(screen_.cell(row, column).code); }
     Pen pen(int row) const {
         return Pen{row, shadow_.glyphs[row - 1], shadow_.cursor_row, shadow_.cursor_column, row};
     }
-    const TextScreen::Row& source(const Pen& pen) const { return screen_->row(pen.source); }
+    const TextScreen::Row& source(const Pen& pen) const { return screen_.row(pen.source); }
     void commit(const Pen& pen);
     bool shows_already(int row, int from, int to) const;
     int last_wanted_non_blank(int row) const;
@@ -126,7 +157,7 @@ private:
 
     TerminalShadow& shadow_;
     std::string& bytes_;
-    const TextScreen* screen_;
+    ScreenView screen_;
     const PaintTarget* target_;
     std::size_t limit_ = std::string::npos;
     bool given_up_ = false;  // seen to lose before its bytes passed the limit

@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: MIT
 // The renderer's frames. Without a scroll or a clear since the last render
 // the plain diff is all there is: one Painter paints the changed cells on the
-// shadow itself. After one, a FrameSearch lets a few ways try, each on a
+// shadow itself. After a scroll, a FrameSearch lets a few ways try, each on a
 // trial shadow, and keeps the shortest, the lowest ranked among ways of
 // equal length: the plain diff, scrolling first, erasing the display first,
-// and erasing from a cell to the display's end.
+// and erasing from a cell to the display's end. After a clear, erasing the
+// display first is the one way. The painters see the screen through a
+// ScreenView, the rows the terminal shows.
 //
 // The search is pruned: each way is given up as soon as it can no longer win
 // (longer than the best so far, or as long and ranked below it), or before it
@@ -26,6 +28,7 @@ namespace velorim {
 using painting::Painter;
 using painting::PaintTarget;
 using painting::RowSpans;
+using painting::ScreenView;
 using painting::shows_blank;
 using painting::Span;
 using painting::TerminalShadow;
@@ -59,7 +62,9 @@ struct FrameChanges {
     RowSpans scrolled;
     int first_row = SCREEN_ROWS + 1;  // the rows with a change: none when first_row > last_row
     int last_row = 0;
-    void all_rows() {
+    void every_row() {
+        rows.fill(WHOLE_ROW);
+        scrolled.fill(WHOLE_ROW);
         first_row = 1;
         last_row = SCREEN_ROWS;
     }
@@ -72,40 +77,44 @@ TerminalSize sane(TerminalSize size) { return {std::max(1, size.rows), std::max(
 void scroll_changes(FrameChanges& changes, int shown_rows) {
     const int view = std::min(WINDOW_ROWS, shown_rows);
     std::fill(changes.rows.begin(), changes.rows.begin() + WINDOW_ROWS, WHOLE_ROW);
-    for (int r = 1; r <= WINDOW_ROWS; ++r)
-        changes.scrolled[r - 1] =
-            r >= view ? (r == WINDOW_ROWS && view == WINDOW_ROWS ? Span{} : WHOLE_ROW) : changes.scrolled[r];
+    // Rows 1 to view - 1 take the changes of the row below; the rest of the
+    // window is new, but for row 24 when the terminal shows it: it is blank.
+    auto& scrolled = changes.scrolled;
+    std::copy(scrolled.begin() + 1, scrolled.begin() + view, scrolled.begin());
+    std::fill(scrolled.begin() + (view - 1), scrolled.begin() + WINDOW_ROWS, WHOLE_ROW);
+    if (view == WINDOW_ROWS) scrolled[WINDOW_ROWS - 1] = Span{};
 }
 
-// The changes the screen logged from change `seen` on, as spans of each row.
+// The changes the screen logged from change `seen` on, as spans of each
+// terminal row, which shows screen row + `offset`; the log's rows are read
+// as they stand, so an offset other than 0 is for changes without a scroll.
 // When the log no longer reaches back that far, every row counts as changed.
-FrameChanges changes_since(const TextScreen& screen, std::uint64_t seen, int shown_rows) {
+FrameChanges changes_since(const TextScreen& screen, std::uint64_t seen, int shown_rows, int offset) {
     FrameChanges changes;
     const std::uint64_t count = screen.change_count();
     if (seen == count) return changes;
     if (seen > count || screen.change(seen) == nullptr) {
-        changes.rows.fill(WHOLE_ROW);
-        changes.scrolled.fill(WHOLE_ROW);
-        changes.all_rows();
+        changes.every_row();
         return changes;
     }
     for (std::uint64_t n = seen; n < count; ++n) {
         const ScreenChange& change = *screen.change(n);
+        const int row = change.row - offset;
         switch (change.kind) {
             case ScreenChange::Kind::cells:
-                changes.rows[change.row - 1].add(change.from, change.to);
-                changes.scrolled[change.row - 1].add(change.from, change.to);
-                changes.first_row = std::min<int>(changes.first_row, change.row);
-                changes.last_row = std::max<int>(changes.last_row, change.row);
+                if (row < 1) break;  // above the view
+                changes.rows[row - 1].add(change.from, change.to);
+                changes.scrolled[row - 1].add(change.from, change.to);
+                changes.first_row = std::min(changes.first_row, row);
+                changes.last_row = std::max(changes.last_row, row);
                 break;
             case ScreenChange::Kind::scroll:
                 scroll_changes(changes, shown_rows);
-                changes.all_rows();
+                changes.first_row = 1;
+                changes.last_row = SCREEN_ROWS;
                 break;
             case ScreenChange::Kind::clear:
-                changes.rows.fill(WHOLE_ROW);
-                changes.scrolled.fill(WHOLE_ROW);
-                changes.all_rows();
+                changes.every_row();
                 break;
         }
     }
@@ -118,12 +127,13 @@ FrameChanges changes_since(const TextScreen& screen, std::uint64_t seen, int sho
 // a question needs.
 class ShownGlyphs {
 public:
-    ShownGlyphs(const TextScreen& screen, const PaintTarget& target, const RowSpans& where)
+    ShownGlyphs(const ScreenView& screen, const PaintTarget& target, const RowSpans& where)
         : screen_(screen), target_(target), where_(where), known_(target.rows + 1) {
         for (int r = 1; r <= target.rows; ++r) {
             const int from = where[r - 1].from;
             int c = std::min(target.columns, where[r - 1].to);
-            while (c >= from && shows_blank(screen.cell(r, c).code)) --c;
+            const TextScreen::Row& cells = screen.row(r);
+            while (c >= from && shows_blank(cells[c - 1].code)) --c;
             last_[r - 1] = c >= from ? c : 0;
         }
     }
@@ -156,7 +166,7 @@ public:
     }
 
 private:
-    const TextScreen& screen_;
+    const ScreenView& screen_;
     const PaintTarget& target_;
     const RowSpans& where_;
     std::array<int, SCREEN_ROWS> last_{};
@@ -176,7 +186,7 @@ struct Candidate {
 
 // What one frame's search looks at.
 struct FrameInput {
-    const TextScreen& screen;
+    const ScreenView& screen;
     const PaintTarget& target;
     const TerminalShadow& shown;  // what the terminal shows before the frame
     const FrameChanges& changes;
@@ -404,8 +414,9 @@ public:
 
 private:
     void full_redraw_prefix();
-    void paint_changes(const TextScreen& screen, const RowSpans& changed, int first, int last);
-    void search(const TextScreen& screen, const FrameChanges& changes, const RowSpans& glyph_rows);
+    void paint_changes(const ScreenView& screen, const RowSpans& changed, int first, int last);
+    void search(const ScreenView& screen, const FrameChanges& changes, const RowSpans& glyph_rows,
+                bool cleared, std::int64_t scrolled_rows);
     void append_end_position(const TextScreen& screen);
 
     PaintTarget target_;
@@ -416,6 +427,7 @@ private:
     std::uint64_t scrolls_seen_ = 0;
     std::uint64_t clears_seen_ = 0;
     std::uint64_t changes_seen_ = 0;  // the screen's change count at the last render
+    int shown_offset_ = 0;            // the view's offset in the shadow
     std::string out_;
     Candidate plain_;
     std::array<Candidate, 2> trials_;
@@ -436,31 +448,33 @@ void Renderer::State::full_redraw_prefix() {
 // The plain diff alone, on the shadow itself. Hidden or not, the terminal's
 // cursor follows the screen's: screen readers and terminals that ignore the
 // hiding still track it.
-void Renderer::State::paint_changes(const TextScreen& screen, const RowSpans& changed, int first, int last) {
+void Renderer::State::paint_changes(const ScreenView& screen, const RowSpans& changed, int first, int last) {
     Painter painter(shadow_, out_, screen, target_);
     painter.paint_rows(changed, first, last);
     painter.place_cursor();
 }
 
-// The order of the ways changes nothing but how early the others give up.
-// After a clear, erasing from the cursor and erasing the whole display are
-// often the shortest, and are tried first; after a scroll, scrolling is.
-void Renderer::State::search(const TextScreen& screen, const FrameChanges& changes,
-                             const RowSpans& glyph_rows) {
-    const bool cleared = screen.clear_count() != clears_seen_;
-    const std::uint64_t scrolls = screen.scroll_count() - scrolls_seen_;
+// After a clear the whole display is erased (ED 2) and every glyph written
+// afresh, even where the terminal still shows the same one: a terminal's
+// screen reader hears only what the terminal reports as new, and VTE reports
+// the new text after an erase of the display, not after an erase from a cell
+// on (a row that starts as the old one did would be heard as a deletion).
+// Otherwise the order of the ways changes nothing but how early the others
+// give up; after a scroll, scrolling is often the shortest and is tried
+// first. `scrolled_rows` is how far the rows the terminal showed moved up.
+void Renderer::State::search(const ScreenView& screen, const FrameChanges& changes,
+                             const RowSpans& glyph_rows, bool cleared, std::int64_t scrolled_rows) {
     const FrameInput in{screen, target_, shadow_, changes, glyph_rows};
     FrameSearch search(in, plain_, trials_);
     if (cleared) {
-        search.erase_below(screen.cursor_row(), screen.cursor_column(), ERASED_BELOW_CURSOR);
         search.erase_display();
-    } else if (scrolls < static_cast<std::uint64_t>(WINDOW_ROWS)) {
-        search.scroll(static_cast<int>(scrolls));
+    } else {
+        if (scrolled_rows > 0 && scrolled_rows < WINDOW_ROWS) search.scroll(static_cast<int>(scrolled_rows));
+        search.plain_diff();
+        search.erase_display();
+        search.erase_below_rows();
+        search.erase_below(screen.cursor_row(), screen.cursor_column(), ERASED_BELOW_CURSOR);
     }
-    search.plain_diff();
-    if (!cleared) search.erase_display();
-    search.erase_below_rows();
-    if (!cleared) search.erase_below(screen.cursor_row(), screen.cursor_column(), ERASED_BELOW_CURSOR);
 
     const Candidate& best = search.best();
     out_.append(plain_.bytes, 0, best.prefix);
@@ -468,6 +482,9 @@ void Renderer::State::search(const TextScreen& screen, const FrameChanges& chang
     shadow_ = best.shadow;
 }
 
+// A terminal with fewer rows than the screen shows the rows that end on the
+// cursor's (view_offset): when the cursor goes below them the view moves
+// down, which to the terminal is a scroll, and is tried as one.
 const std::string& Renderer::State::draw(const TextScreen& screen, bool state_cursor) {
     out_.clear();
     const bool redrawn = !contents_known_;
@@ -475,22 +492,37 @@ const std::string& Renderer::State::draw(const TextScreen& screen, bool state_cu
     const bool visible = screen.cursor_visible();
     if (state_cursor && !visible && cursor_shown_ != false) out_ += "\x1b[?25l";
 
-    const FrameChanges changes =
-        changes_since(screen, redrawn ? screen.change_count() + 1 : changes_seen_, target_.rows);
+    const int offset = painting::view_offset(screen, target_.size.rows);
+    const ScreenView view(screen, offset);
     const bool cleared = screen.clear_count() != clears_seen_;
-    const bool scrolled = screen.scroll_count() != scrolls_seen_;
+    const std::uint64_t scrolls = screen.scroll_count() - scrolls_seen_;
+    const int view_moved = redrawn ? 0 : offset - shown_offset_;
+    // Once the view has moved, or scrolled with the window, the log's rows
+    // (the screen's, before each scroll) no longer say which terminal rows
+    // changed: every one is compared.
+    const bool every_row = redrawn || view_moved != 0 || (offset > 0 && scrolls > 0);
+    const FrameChanges changes =
+        changes_since(screen, every_row ? screen.change_count() + 1 : changes_seen_, target_.rows, offset);
     // On a blank terminal nothing is shorter than the plain diff of the cells
     // that may show a glyph; without a scroll or a clear nothing else is tried.
-    if (!redrawn && !cleared && !scrolled) {
-        paint_changes(screen, changes.rows, changes.first_row, changes.last_row);
+    if (!redrawn && !cleared && scrolls == 0 && view_moved == 0) {
+        paint_changes(view, changes.rows, changes.first_row, changes.last_row);
     } else {
         // Where the screen may show a glyph: it is blank everywhere else.
         RowSpans glyph_rows;
-        for (int r = 1; r <= SCREEN_ROWS; ++r) glyph_rows[r - 1] = Span{1, screen.written_to(r)};
-        if (redrawn) {
-            paint_changes(screen, glyph_rows, 1, SCREEN_ROWS);
+        // (A loop of 25 rows the compiler lays out flat: the view's offset is
+        // 0 on most terminals.)
+        if (offset == 0) {
+            for (int r = 1; r <= SCREEN_ROWS; ++r) glyph_rows[r - 1] = Span{1, screen.written_to(r)};
         } else {
-            search(screen, changes, glyph_rows);
+            for (int r = 1; r <= view.last_row(); ++r) glyph_rows[r - 1] = Span{1, view.written_to(r)};
+        }
+        if (redrawn) {
+            paint_changes(view, glyph_rows, 1, SCREEN_ROWS);
+        } else {
+            const auto scrolled_rows =
+                static_cast<std::int64_t>(std::min<std::uint64_t>(scrolls, WINDOW_ROWS));
+            search(view, changes, glyph_rows, cleared, scrolled_rows + view_moved);
         }
     }
 
@@ -499,9 +531,11 @@ const std::string& Renderer::State::draw(const TextScreen& screen, bool state_cu
     scrolls_seen_ = screen.scroll_count();
     clears_seen_ = screen.clear_count();
     changes_seen_ = screen.change_count();
+    shown_offset_ = offset;
     return out_;
 }
 
+// The cursor is put on the screen's cursor cell in the view last drawn.
 void Renderer::State::append_end_position(const TextScreen& screen) {
     if (!contents_known_) {
         shadow_.cursor_row = 0;
@@ -509,7 +543,7 @@ void Renderer::State::append_end_position(const TextScreen& screen) {
     }
     TerminalShadow& moved = trials_[0].shadow;
     moved = shadow_;
-    Painter painter(moved, out_, screen, target_);
+    Painter painter(moved, out_, ScreenView(screen, shown_offset_), target_);
     painter.place_cursor();
     shadow_.cursor_row = moved.cursor_row;
     shadow_.cursor_column = moved.cursor_column;

@@ -8,11 +8,17 @@
 // and returns the cheapest bytes it finds that make the terminal show the
 // screen: only the cells that differ, the cheapest cursor moves between them,
 // a scroll of rows 1 to 24 through the scroll region when the window scrolled
-// and that costs less than rewriting the rows, an erase of the display after
-// a clear when that costs less. The screen is drawn from the terminal's top
-// left corner; a smaller terminal shows what fits and nothing is ever written
-// outside it. Autowrap is taken to be off and is never relied on: after the
-// terminal's last column is written the cursor column counts as unknown.
+// and that costs less than rewriting the rows. After a clear the display is
+// erased whole and every row written since goes out as text, even where the
+// terminal still shows the same glyphs: a terminal's screen reader hears it.
+// The screen is drawn from the terminal's top left corner; a narrower
+// terminal shows the columns that fit. A terminal of 25 rows or more shows
+// rows 1 to 25; one with fewer shows rows from the top while the cursor's row
+// fits, and else the cursor's row on its last row with the rows above it, so
+// that the question asked and what is typed are on view (a move of that view
+// is drawn as a scroll). Nothing is ever written outside the terminal.
+// Autowrap is taken to be off and is never relied on: after the terminal's
+// last column is written the cursor column counts as unknown.
 //
 // Every cell is drawn in the terminal's default colours (the console writes
 // attribute 7 only); cell codes go out as their code page 437 glyph in the
@@ -59,12 +65,14 @@ public:
     // renderer until its next call.
     //
     // The work follows what the screen logged since the last render: the
-    // rows and cells written. Only after a scroll or a clear are the ways
-    // that change the whole display (scroll first, erase first) tried
-    // against the plain diff.
+    // rows and cells written. Only after a scroll (of the window, or of the
+    // rows a small terminal shows) are the ways that change the whole
+    // display (scroll first, erase first) tried against the plain diff; after
+    // a clear the display is erased.
     const std::string& render(const TextScreen& screen);
     // The bytes that put the terminal cursor on the screen's cursor cell
-    // (clamped to the terminal), for the end of the program.
+    // (in the rows last drawn, clamped to the terminal), for the end of the
+    // program.
     const std::string& end_position(const TextScreen& screen);
     // What goes out before the terminal is given back at the end: the last
     // frame, which leaves the cursor's visibility alone (the restore shows

@@ -140,6 +140,12 @@ private:
 };
 
 TEST_P(LocaleNames, GiveTheSetTheNameSays) {
+#ifdef VELORIM_CROSS_LIBC_WITHOUT_GCONV
+    // The cross build's libc (run under qemu) ships no iconv modules: only the
+    // sets that need none can be told there.
+    if (std::string_view(GetParam().e_acute) == "\xE9" && !charset_of_codeset("ISO-8859-1"))
+        GTEST_SKIP() << "iconv cannot open ISO-8859-1 in the cross build's libc";
+#endif
     const Charset set = locale_charset();
     EXPECT_EQ(set.utf8(), std::string_view(GetParam().e_acute) == "\xC3\xA9");
     EXPECT_EQ(set.glyph(0x82), GetParam().e_acute);

@@ -25,12 +25,16 @@ const std::string CODES_ROW = "codes: \u263A\u2022\u266A\u00E9\u00EA end";
 const std::vector<std::string> PROBE_ROWS{"console probe", RULER, CODES_ROW, "q ends, e reports an error"};
 constexpr int FIRST_KEY_ROW = 5;
 
-// The probe's screen, drawn from the top-left of a terminal of this size,
-// with `keys` rows of keys below it and blanks everywhere else.
-std::vector<std::string> expected_rows(int rows, int columns, const std::vector<std::string>& keys = {}) {
+// The probe's screen, with `keys` rows of keys below it and blanks
+// everywhere else, drawn from the left of a terminal of this size: from its
+// top, but on fewer than 25 rows from the row that puts the cursor's row
+// (`cursor_row`) last once it is below them.
+std::vector<std::string> expected_rows(int rows, int columns, const std::vector<std::string>& keys = {},
+                                       int cursor_row = 1) {
     std::vector<std::string> screen = PROBE_ROWS;
     screen.insert(screen.end(), keys.begin(), keys.end());
     screen.resize(static_cast<std::size_t>(std::max(rows, 25)));
+    if (rows < 25 && cursor_row > rows) screen.erase(screen.begin(), screen.begin() + (cursor_row - rows));
     screen.resize(static_cast<std::size_t>(rows));
     for (std::string& row : screen) row = trimmed(first_columns(row, columns));
     return screen;
@@ -186,9 +190,11 @@ TEST(TerminalResize, SmallerShowsWhatFitsAndGrowingBackShowsAll) {
         [&] { return probe.session.row(FIRST_KEY_ROW + 1).substr(0, 7) == "key 62 "; }));
     const std::vector<std::string> keys{probe.session.row(FIRST_KEY_ROW),
                                         probe.session.row(FIRST_KEY_ROW + 1)};
+    ASSERT_EQ(probe.session.screen().cursor_row(), FIRST_KEY_ROW + 2);
 
     probe.session.resize(5, 40);
-    EXPECT_TRUE(shows(probe.session, expected_rows(5, 40, keys)));
+    EXPECT_TRUE(shows(probe.session, expected_rows(5, 40, keys, FIRST_KEY_ROW + 2)));
+    EXPECT_EQ(probe.session.screen().cursor_row(), 5);
     probe.session.resize(25, 80);
     EXPECT_TRUE(shows(probe.session, expected_rows(25, 80, keys)));
     probe.session.type("q");
@@ -200,8 +206,9 @@ TEST(TerminalResize, StartedSmallShowsAllOnceGrown) {
     options.rows = 3;
     options.columns = 20;
     Probe probe(options);
-    ASSERT_TRUE(probe.session.wait_for_row(1, "console probe"));
-    EXPECT_TRUE(shows(probe.session, expected_rows(3, 20)));
+    // The cursor stands on row 5, below the probe's rows: rows 3 to 5 show.
+    ASSERT_TRUE(probe.session.wait_for_row(2, "q ends, e reports an"));
+    EXPECT_TRUE(shows(probe.session, expected_rows(3, 20, {}, FIRST_KEY_ROW)));
     probe.session.resize(25, 80);
     EXPECT_TRUE(shows(probe.session, expected_rows(25, 80)));
     probe.session.type("q");

@@ -523,7 +523,12 @@ struct Size {
     int columns;
 };
 
-std::vector<std::string> fitted(std::vector<std::string> rows, Size size) {
+// What a terminal of this size shows of the 25 rows: from the top, but on
+// fewer than 25 rows from the row that puts the cursor's row last once it is
+// below them.
+std::vector<std::string> fitted(std::vector<std::string> rows, Size size, int cursor_row = 1) {
+    if (size.rows < 25 && cursor_row > size.rows)
+        rows.erase(rows.begin(), rows.begin() + (cursor_row - size.rows));
     rows.resize(static_cast<std::size_t>(size.rows));
     for (std::string& row : rows) row = trimmed(first_columns(row, size.columns));
     return rows;
@@ -543,7 +548,7 @@ TEST(Resize, MidDialogueShowsWhatFitsAndTheModelOnceBack) {
 
     for (const Size size : {Size{10, 40}, Size{6, 15}, Size{40, 132}, Size{24, 79}, Size{25, 80}}) {
         run.session.resize(size.rows, size.columns);
-        ASSERT_TRUE(run.shows(fitted(model, size))) << size.columns << "x" << size.rows;
+        ASSERT_TRUE(run.shows(fitted(model, size, cursor_row))) << size.columns << "x" << size.rows;
         EXPECT_TRUE(run.cursor_at(std::min(cursor_row, size.rows), std::min(cursor_column, size.columns)))
             << size.columns << "x" << size.rows;
     }

@@ -1,15 +1,16 @@
 // SPDX-License-Identifier: MIT
 // velorim end to end on terminals of every kind: the keypad as tmux and
-// screen send it, a terminal left in odd modes by an earlier program, a
-// terminal that can only print (TERM=dumb) or is only printed on (--teletype),
-// a Latin-1 terminal, and the 8-bit sets whose conversions the C library
-// loads at run time.
+// screen send it, a terminal left in odd modes by an earlier program,
+// windows with fewer rows than the screen, a terminal that can only print
+// (TERM=dumb) or is only printed on (--teletype), a Latin-1 terminal, and
+// the 8-bit sets whose conversions the C library loads at run time.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/wait.h>
 
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -102,6 +103,156 @@ INSTANTIATE_TEST_SUITE_P(
                       LeftModes{"line_drawing_in_g0", "\x1b(0"}, LeftModes{"attributes", "\x1b[1;4;7;31;42m"},
                       LeftModes{"all_at_once", "\x1b[4h\x1b[5;20r\x1b[?6h\x1b)0\x0e\x1b[1;7;31m"}),
     CaseName{});
+
+// ---------------------------------------------------------------------------
+// A window with fewer rows than the screen shows the cursor's row last, and
+// the rows above it: the question being answered and what is typed stay on
+// view, and the shell's prompt comes on a clean line at the end.
+
+const std::string CHOICE_ROW = "OUI (1) , NON (2) ?";
+
+struct WindowSize {
+    int columns;
+    int rows;
+};
+
+void PrintTo(const WindowSize& size, std::ostream* out) { *out << size.columns << 'x' << size.rows; }
+
+std::string window_name(const ::testing::TestParamInfo<WindowSize>& info) {
+    return std::to_string(info.param.columns) + "x" + std::to_string(info.param.rows);
+}
+
+VelorimRun& started_in(VelorimRun& run) {
+    run.session.wait_until([&] {
+        for (int r = 1; r <= run.session.screen().rows(); ++r)
+            if (run.session.row(r).find("CHERCHEZ VOTRE JOUR") != std::string::npos) return true;
+        return false;
+    });
+    return run;
+}
+
+// The row the cursor stands on, trailing blanks cut.
+std::string cursor_row_text(VelorimRun& run) {
+    return trimmed(run.session.row(run.session.screen().cursor_row()));
+}
+
+// The cursor on the choice's row, after its prompt and `typed`.
+bool at_choice(VelorimRun& run, const std::string& typed = "") {
+    const std::string row = CHOICE_ROW + (typed.empty() ? "" : " " + typed);
+    const int column = static_cast<int>(CHOICE_ROW.size()) + 2 + static_cast<int>(typed.size());
+    return run.session.wait_until(
+        [&] { return cursor_row_text(run) == row && run.session.screen().cursor_column() == column; });
+}
+
+// After the end the cursor is at the start of an empty row with nothing below
+// it: where the shell writes its prompt.
+void expect_clean_line_for_the_prompt(VelorimRun& run) {
+    const VTermScreen& screen = run.session.screen();
+    EXPECT_EQ(screen.cursor_column(), 1);
+    for (int r = screen.cursor_row(); r <= screen.rows(); ++r)
+        EXPECT_EQ(trimmed(run.session.row(r)), "") << r;
+}
+
+// The program ended on the choice 2, which stays on view above that line.
+void expect_ended_below_the_choice(VelorimRun& run) {
+    const auto end = run.session.wait_for_end();
+    ASSERT_TRUE(end && end->exited);
+    EXPECT_EQ(trimmed(run.session.row(run.session.screen().cursor_row() - 1)), CHOICE_ROW + " 2");
+    expect_clean_line_for_the_prompt(run);
+}
+
+class SmallWindow : public ::testing::TestWithParam<WindowSize> {
+protected:
+    VelorimRun run{[] {
+        PtyOptions options;
+        options.columns = GetParam().columns;
+        options.rows = GetParam().rows;
+        return options;
+    }()};
+};
+
+TEST_P(SmallWindow, ShowsTheAnswerTheClosingQuestionAndTheTypedChoice) {
+    ASSERT_TRUE(started_in(run).session.wait_until([&] { return run.session.screen().cursor_row() > 1; }));
+    run.session.type(" ");
+    ASSERT_TRUE(run.session.wait_for_row(1, "ann\u00E9e?"));
+    run.session.type("1999\r12\r25\r");
+    ASSERT_TRUE(at_choice(run)) << cursor_row_text(run);
+    // The closing question's row 10 is the window's last, or fits.
+    const int last = std::min(10, GetParam().rows);
+    EXPECT_EQ(run.session.screen().cursor_row(), last);
+    EXPECT_EQ(trimmed(run.session.row(last - 2)), "Voulez vous trouver un autre jour?");
+    EXPECT_EQ(trimmed(run.session.row(last - 6)), "samedi");
+    run.session.type("2");
+    ASSERT_TRUE(at_choice(run, "2"));
+    run.session.type("\r");
+    expect_ended_below_the_choice(run);
+}
+
+// A wrong choice typed and refused: the reminder, then the prompt again.
+bool refused(VelorimRun& run, const std::string& key) {
+    run.session.type(key);
+    if (!at_choice(run, key)) return false;
+    run.session.type("\r");
+    return at_choice(run) && trimmed(run.session.row(run.session.screen().cursor_row() - 1)) ==
+                                 " J' attend votre choix 1 ou 2 ?";
+}
+
+// Seven refused choices take the dialogue below row 20, and then the window
+// scrolls: the last prompt and the key typed on it are on view.
+TEST_P(SmallWindow, FollowsRefusedChoicesAndTheScroll) {
+    ASSERT_TRUE(started_in(run).session.wait_until([&] { return run.session.screen().cursor_row() > 1; }));
+    run.session.type(" 1999\r12\r25\r");
+    ASSERT_TRUE(at_choice(run));
+    for (int i = 0; i < 7; ++i) ASSERT_TRUE(refused(run, "3")) << i << ": " << cursor_row_text(run);
+    EXPECT_EQ(run.session.screen().cursor_row(), GetParam().rows);
+    run.session.type("3");
+    ASSERT_TRUE(at_choice(run, "3"));
+    run.session.type("\b2\r");
+    expect_ended_below_the_choice(run);
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, SmallWindow, ::testing::Values(WindowSize{60, 8}, WindowSize{72, 20}),
+                         window_name);
+
+// At 80 x 24 every screen is the 80 x 25 one less its row 25, which the
+// dialogue never writes on: the same keys show the same rows, with the
+// cursor in the same place, to the end.
+TEST(WindowOf24Rows, ShowsWhatTheScreenOf25RowsShows) {
+    PtyOptions options;
+    options.rows = 24;
+    VelorimRun small(options);
+    VelorimRun full;
+    for (VelorimRun* run : {&small, &full}) ASSERT_TRUE(run->banner_shown());
+    // Each step is typed on both; once the 25-row one shows its end, the
+    // 24-row one must come to the same screen.
+    const auto same = [&] {
+        return shown_rows(small.session, 24) == shown_rows(full.session, 24) &&
+               small.session.screen().cursor_row() == full.session.screen().cursor_row() &&
+               small.session.screen().cursor_column() == full.session.screen().cursor_column();
+    };
+    const auto step = [&](const std::string& keys, const std::function<bool(VelorimRun&)>& done) {
+        for (VelorimRun* run : {&small, &full}) run->session.type(keys);
+        ASSERT_TRUE(done(full)) << ::testing::PrintToString(keys);
+        EXPECT_TRUE(small.session.wait_until(same)) << ::testing::PrintToString(keys);
+    };
+    const auto at_year = [](VelorimRun& run) {
+        return run.session.wait_for_row(1, "ann\u00E9e?") && run.cursor_at(1, 8);
+    };
+    step(" ", at_year);
+    step("1999\r12\r25\r", [](VelorimRun& run) { return at_choice(run); });
+    for (int i = 0; i < 8; ++i) {
+        step("3", [](VelorimRun& run) { return at_choice(run, "3"); });
+        step("\r", [](VelorimRun& run) { return at_choice(run); });
+    }
+    EXPECT_GT(full.session.screen().lines_scrolled_off(), 0);
+    step("1\r", at_year);
+    step("2037\r", [](VelorimRun& run) { return at_choice(run); });
+    for (VelorimRun* run : {&small, &full}) run->session.type("2\r");
+    for (VelorimRun* run : {&small, &full}) ASSERT_TRUE(run->session.wait_for_end());
+    EXPECT_EQ(shown_rows(small.session, 24), shown_rows(full.session, 24));
+    EXPECT_EQ(trimmed(full.session.row(25)), "");
+    expect_clean_line_for_the_prompt(small);
+}
 
 // A teletype on a terminal, asked by TERM=dumb or by the option on a terminal
 // that could draw: the banner and the prompt are printed before any key, the

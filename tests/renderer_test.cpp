@@ -377,6 +377,14 @@ void numbered_rows(TextScreen& s) {
 
 void shown(TextScreen& s) { s.set_cursor_visible(true); }
 
+// A question cycle's screen, its closing question answered 1.
+void closing_question_answered(TextScreen& s) {
+    for (const char* row : {"ann\202e? 1999", "mois? 12", "jour? 25", "samedi", "OUI (1) , NON (2) ? 1"}) {
+        s.write_text(row);
+        s.end_line();
+    }
+}
+
 void one_more_row(TextScreen& s) {
     s.end_line();
     s.write_text("x");
@@ -482,15 +490,32 @@ const BytesCase BYTES_CASES[] = {
          s.write_text("abc");
      },
      [](TextScreen& s) { s.set_cursor_visible(false); }, "\x1b[?25l"},
+    // After a clear the display is erased whole and the rows written since
+    // go out as text, even where the terminal's rows start the same way.
     {"ClearThenText", numbered_rows,
      [](TextScreen& s) {
          s.clear_screen();
          s.print_text("x");
      },
-     "\x1b[Hx\x1b[J"},
-    // The plain diff loses on row 1 already (two glyphs, too few for EL, cost
-    // more than erasing the display); erasing from the cursor on is shorter.
-    {"ClearErasesFromTheCursorWhereThePlainDiffLosesOnItsRow",
+     "\x1b[2J\x1b[Hx"},
+    {"ClearThenTheOldRowsStart", closing_question_answered,
+     [](TextScreen& s) {
+         s.clear_screen();
+         s.write_text("ann\202e? ");
+     },
+     "\x1b[2J\x1b[Hann\xC3\xA9"
+     "e? "},
+    {"ClearThenTheOldRowsStartWithRep", closing_question_answered,
+     [](TextScreen& s) {
+         s.clear_screen();
+         s.write_text("ann\202e? ");
+     },
+     "\x1b[2J\x1b[Hann\xC3\xA9"
+     "e? ",
+     TerminalCapabilities{true, true, true}},
+    // Erasing from the cursor on would be shorter (ESC M, ED 0), but a clear
+    // erases the whole display.
+    {"ClearErasesTheDisplayWhereErasingFromTheCursorIsShorter",
      [](TextScreen& s) {
          std::string row(40, ' ');
          row.front() = 'a';
@@ -498,7 +523,7 @@ const BytesCase BYTES_CASES[] = {
          s.write_text(row);
          s.end_line();
      },
-     [](TextScreen& s) { s.clear_screen(); }, "\x1bM\x1b[J"},
+     [](TextScreen& s) { s.clear_screen(); }, "\x1b[2J\x1bM"},
     {"LastColumnThenAbsoluteMove",
      [](TextScreen& s) {
          shown(s);
@@ -559,6 +584,39 @@ TEST(RendererBytes, ColoursLeftToSetupUntilTheTerminalIsUnknown) {
     renderer.invalidate();
     renderer.note_cursor_hidden();
     EXPECT_EQ(renderer.render(screen), "\x1b[m\x1b[r\x1b[2Ja");
+}
+
+// The frame after a clear, on a terminal that showed the old screen: the
+// terminal is blank before the first glyph of the new row is written, and the
+// row is there once the frame is in. A terminal's screen reader, told only
+// what changed, hears the row.
+TEST(RendererBytes, RowsWrittenAfterAClearGoOutAsText) {
+    const std::string row =
+        "ann\xC3\xA9"
+        "e? ";
+    for (const TerminalSetup& setup :
+         {TerminalSetup{{25, 80}, false, false}, TerminalSetup{{25, 80}, true, true, true, true},
+          TerminalSetup{{24, 80}, false, false, true}, TerminalSetup{{8, 60}, true, false}}) {
+        SCOPED_TRACE(::testing::PrintToString(setup));
+        Renderer renderer(setup.size, setup.caps());
+        VTermScreen terminal(setup.size.rows, setup.size.columns);
+        TextScreen screen;
+        numbered_rows(screen);
+        screen.end_line();
+        closing_question_answered(screen);
+        terminal.feed(renderer.render(screen));
+        ASSERT_EQ(terminal.row(terminal.cursor_row() - 1), "OUI (1) , NON (2) ? 1");
+        screen.clear_screen();
+        screen.write_text("ann\202e? ");
+        const std::string frame = renderer.render(screen);
+        const std::size_t text = frame.find(row);
+        ASSERT_NE(text, std::string::npos) << ::testing::PrintToString(frame);
+        terminal.feed(std::string_view(frame).substr(0, text));
+        for (int r = 1; r <= setup.size.rows; ++r) EXPECT_EQ(terminal.row(r), "") << "row " << r;
+        terminal.feed(std::string_view(frame).substr(text));
+        EXPECT_EQ(terminal.row(1), "ann\u00E9e?");
+        EXPECT_EQ(terminal.cursor_column(), 8);
+    }
 }
 
 // A hidden cursor is moved with each render, so the end has nothing to move.

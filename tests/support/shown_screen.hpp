@@ -14,9 +14,18 @@
 
 namespace velorim::testing {
 
+// The screen row that a terminal of the given size shows on its first row: a
+// terminal of fewer rows than the screen shows the cursor's row on its last
+// row once the cursor is below it.
+inline int first_row_shown(const TextScreen& screen, TerminalSize size) {
+    if (size.rows >= SCREEN_ROWS || screen.cursor_row() <= size.rows) return 1;
+    return screen.cursor_row() - size.rows + 1;
+}
+
 // Row r of a terminal of the given size: the cells that fit, from the left,
 // trailing blanks cut (code 0 shows as an empty cell); nothing below row 25.
 inline std::string expected_row(const TextScreen& screen, int r, TerminalSize size) {
+    r += first_row_shown(screen, size) - 1;
     if (r > SCREEN_ROWS) return "";
     std::string text;
     std::size_t kept = 0;
