@@ -2,10 +2,10 @@
 // The page's first screen, written into velorim.html when it is built: the
 // program itself runs, built for Node.js from the same sources, on a console
 // whose key source gives no key, so the dialogue runs up to its first wait
-// (the banner) and ends there; the screen as it stands is printed as the 25
-// rows of the page's #screen, one <div> each, in UTF-8, so that the page
-// shows the banner before its WebAssembly has even been compiled. No copy of
-// the banner's text is kept anywhere else.
+// (the banner) and ends there; the screen as it stands is printed as the
+// page's #screen, its cursor in its attributes and its 25 rows one <div>
+// each, in UTF-8, so that the page shows the banner before its WebAssembly
+// has even been compiled. No copy of the banner's text is kept anywhere else.
 #include <cstdio>
 #include <string>
 
@@ -57,7 +57,11 @@ int main() {
     } catch (const ProgramEnd&) {
         // no key came: the run ends at its first wait
     }
-    for (int row = 1; row <= SCREEN_ROWS; ++row)
-        std::fputs(html_row(session.first_screen(), row).c_str(), stdout);
+    const TextScreen& screen = session.first_screen();
+    std::printf(
+        "<div id=\"screen\" data-cursor-row=\"%d\" data-cursor-column=\"%d\" "
+        "data-cursor-visible=\"%s\" data-ended=\"false\">\n",
+        screen.cursor_row(), screen.cursor_column(), screen.cursor_visible() ? "true" : "false");
+    for (int row = 1; row <= SCREEN_ROWS; ++row) std::fputs(html_row(screen, row).c_str(), stdout);
     return 0;
 }

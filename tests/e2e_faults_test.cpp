@@ -461,8 +461,22 @@ struct KeyWhileStopped {
     const char* name;
     int stop;
     const char* key;
+    int raised;            // the signal the key raises, where the terminal is given back
     const char* year_row;  // once continued and "9" typed
 };
+
+// Whether signal_number waits for the stopped process pid (/proc's SigPnd
+// and ShdPnd, the thread's and the process's pending sets, in hexadecimal).
+bool signal_pending(pid_t pid, int signal_number) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    const unsigned long long bit = 1ULL << (signal_number - 1);
+    for (std::string line; std::getline(status, line);) {
+        if (line.rfind("SigPnd:", 0) == 0 || line.rfind("ShdPnd:", 0) == 0) {
+            if ((std::stoull(line.substr(7), nullptr, 16) & bit) != 0) return true;
+        }
+    }
+    return false;
+}
 
 void PrintTo(const KeyWhileStopped& value, std::ostream* out) { *out << value.name; }
 
@@ -478,6 +492,13 @@ TEST_P(KeysWhileStopped, DoNotEndTheProgram) {
         ASSERT_TRUE(run.session.wait_until([&] { return autowrap_on(run.session); }));
     }
     run.session.type(c.key);
+    if (c.stop != SIGSTOP) {
+        // The line discipline takes a key in its own time: continued at once,
+        // the program may be raw again before the key is seen. Wait until the
+        // key has raised its signal.
+        ASSERT_TRUE(run.session.wait_until([&] { return signal_pending(run.session.pid(), c.raised); }))
+            << "the key raised no signal";
+    }
     run.session.send_signal(SIGCONT);
     ASSERT_TRUE(run.session.wait_for_continue());
     ASSERT_TRUE(run.session.wait_until([&] { return raw_modes(run.session.modes()); }));
@@ -491,10 +512,11 @@ TEST_P(KeysWhileStopped, DoNotEndTheProgram) {
 
 INSTANTIATE_TEST_SUITE_P(
     Velorim, KeysWhileStopped,
-    ::testing::Values(KeyWhileStopped{"ctrl_c_after_sigtstp", SIGTSTP, "\x03", "ann\u00E9e? 199"},
-                      KeyWhileStopped{"ctrl_backslash_after_sigtstp", SIGTSTP, "\x1c", "ann\u00E9e? 199"},
-                      KeyWhileStopped{"ctrl_c_after_sigttou", SIGTTOU, "\x03", "ann\u00E9e? 199"},
-                      KeyWhileStopped{"ctrl_c_after_sigstop", SIGSTOP, "\x03",
+    ::testing::Values(KeyWhileStopped{"ctrl_c_after_sigtstp", SIGTSTP, "\x03", SIGINT, "ann\u00E9e? 199"},
+                      KeyWhileStopped{"ctrl_backslash_after_sigtstp", SIGTSTP, "\x1c", SIGQUIT,
+                                      "ann\u00E9e? 199"},
+                      KeyWhileStopped{"ctrl_c_after_sigttou", SIGTTOU, "\x03", SIGINT, "ann\u00E9e? 199"},
+                      KeyWhileStopped{"ctrl_c_after_sigstop", SIGSTOP, "\x03", 0,
                                       "ann\u00E9e? 19\u2665"
                                       "9"}),
     CaseName{});

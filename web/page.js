@@ -23,6 +23,7 @@ var Module = (function () {
   const keyboard = document.getElementById('keyboard');
   const note = document.getElementById('note');
   const log = document.getElementById('log');
+  const closeup = document.getElementById('closeup');
   // Held by the keyboard input so that Backspace on a phone has something
   // to delete, and so gives an event.
   const FILLER = '\u00a0';
@@ -230,31 +231,49 @@ var Module = (function () {
   // The whole screen inside the window: the font size that makes 80 cells
   // fill its width or 25 rows its height, whichever is less, with room for
   // the note. The visual viewport's size times its scale is the window's
-  // size in the page's pixels, so a pinch zoom does not refit; the browser's
-  // zoom and a resize do. An on-screen keyboard takes height only: the fit
-  // stays, and the cursor's row is scrolled into view instead.
-  let fitted = { width: 0, height: 0 };
+  // size in the page's pixels, so a pinch zoom does not refit; a resize
+  // does. The browser's zoom enlarges: the fit is to the window as it was
+  // at the zoom the page was opened at (the device pixel ratio then), and
+  // the page scrolls to what the window no longer holds. An on-screen
+  // keyboard takes height only: the fit stays, and the cursor's row is
+  // scrolled into view instead.
+  const opening_ratio = window.devicePixelRatio || 1;
+  let fitted = { width: 0, height: 0, ratio: opening_ratio };
+  let larger_than_window = false;  // zoomed in since the page was opened
+  let wider_than_window = false;
+  let cell_em = 0;  // a cell's width in em, as the probe measured it
   let keyboard_up = false;  // as the last fit found it: drawing reads no layout
   function windowSize() {
     const viewport = window.visualViewport;
-    if (!viewport) return { width: document.documentElement.clientWidth, height: window.innerHeight };
-    return { width: viewport.width * viewport.scale, height: viewport.height * viewport.scale };
+    const ratio = window.devicePixelRatio || 1;
+    if (!viewport) return { width: document.documentElement.clientWidth, height: window.innerHeight, ratio: ratio };
+    return { width: viewport.width * viewport.scale, height: viewport.height * viewport.scale, ratio: ratio };
   }
   function keyboardOpen(size) {
     return touch_first && document.activeElement === keyboard && size.width === fitted.width &&
-      size.height < fitted.height;
+      size.ratio === fitted.ratio && size.height < fitted.height;
   }
+  // A phone in portrait too narrow for 80 cells of 14 px shows the close-up
+  // (page.css has the same query, so that it is laid out from the start).
+  const close_up_media = window.matchMedia &&
+    window.matchMedia('(pointer: coarse) and (orientation: portrait) and (max-width: 673.98px)');
+  function closeUpShown() { return !!close_up_media && close_up_media.matches; }
   function fit() {
     const size = windowSize();
     keyboard_up = keyboardOpen(size);
     if (keyboard_up) {
-      showCursorRow();
+      showCursor();
       return;
     }
     fitted = size;
     const margins = getComputedStyle(note);
     const below = note.getBoundingClientRect().height + parseFloat(margins.marginTop) + parseFloat(margins.marginBottom);
-    const room = { width: size.width, height: size.height - below - 2 };
+    // Zoomed in, the window is the one before the zoom, scroll bars and all.
+    const zoom = size.ratio / opening_ratio;
+    const across = zoom > 1.001 ? Math.max(size.width, window.innerWidth) : size.width;
+    const down = zoom > 1.001 ? Math.max(size.height, window.innerHeight) : size.height;
+    // (The note's room too, only at 100 %: zoomed in, it wraps and the page scrolls.)
+    const room = { width: across * zoom, height: down * zoom - (zoom > 1.001 ? 0 : below + 2) };
     // The cells' size measured on a probe of one row at 100 px, outside the
     // screen, so that the screen is laid out once, at its size. A hinted
     // font's cells grow in whole pixels, not in proportion: the screen is
@@ -266,23 +285,103 @@ var Module = (function () {
     const width = probe.getBoundingClientRect().width;
     probe.remove();
     if (!(width > 0)) return;
+    cell_em = width / (100 * COLUMNS);
     // 25 rows of 1.2 em (the style's line height) across 80 cells.
     let font = 100 * Math.min(room.width / width, room.height / (ROWS * 1.2 * 100));
     for (let attempt = 0; attempt < 3; ++attempt) {
       display.style.fontSize = font.toFixed(3) + 'px';
       const box = display.getBoundingClientRect();
       const scale = Math.min(room.width / box.width, room.height / box.height);
-      if (scale >= 0.999) return;
+      if (scale >= 1) break;  // not a pixel over: a scroll bar would come, and a refit
       font *= scale * 0.999;
     }
+    larger_than_window = zoom > 1.001;
+    showCloseUp();
   }
-  function showCursorRow() {
+  // The rows of the close-up: the cursor's and those above it, up to a
+  // dozen, each trimmed, the blank ones left out.
+  const CLOSE_UP_ROWS = 12;
+  let close_up_text = '';
+  function showCloseUp() {
+    if (!closeUpShown()) return;
+    const last = Number(screen.dataset.cursorRow || 1);
+    const lines = [];
+    const typing = screen.dataset.cursorVisible === 'true';
+    const column = Number(screen.dataset.cursorColumn || 1);
+    for (let r = Math.max(1, last - CLOSE_UP_ROWS + 1); r <= last; ++r) {
+      let text = rows[r - 1].textContent.trimEnd();
+      // The cursor's row up to the cursor, which follows it.
+      if (r === last && typing) text = text.padEnd(column - 1).slice(0, Math.max(text.length, column - 1));
+      text = text.trimStart();
+      if (text !== '' || (r === last && typing)) lines.push({ text: text, here: r === last });
+    }
+    const joined = (typing ? '_' : '') +
+      lines.map(function (line) { return (line.here ? '>' : ' ') + line.text; }).join('\n');
+    if (joined === close_up_text) return;
+    close_up_text = joined;
+    const fragment = document.createDocumentFragment();
+    for (const line of lines) {
+      const item = document.createElement('div');
+      item.textContent = line.text;
+      if (/^([^\p{L}\p{N}\s])\1*$/u.test(line.text)) item.className = 'rule';
+      else if (line.here) item.className = typing ? 'here typing' : 'here';
+      fragment.appendChild(item);
+    }
+    closeup.replaceChildren(fragment);
+  }
+  // The cursor's cell (the close-up's last line on a phone) scrolled into
+  // view when the window does not hold it: above an on-screen keyboard, or
+  // when the zoom has made the screen larger than the window.
+  function showCursor() {
     const viewport = window.visualViewport;
+    const top = viewport ? viewport.offsetTop : 0;
+    const left = viewport ? viewport.offsetLeft : 0;
+    const bottom = top + (viewport ? viewport.height : window.innerHeight);
+    const right = left + (viewport ? viewport.width : window.innerWidth);
+    let box;
+    if (closeUpShown() && closeup.lastElementChild) {
+      box = closeup.lastElementChild.getBoundingClientRect();
+    } else {
+      const row = rows[Number(screen.dataset.cursorRow || 1) - 1].getBoundingClientRect();
+      const cell = row.width / COLUMNS;
+      const x = row.left + (Number(screen.dataset.cursorColumn || 1) - 1) * cell;
+      box = { top: row.top, bottom: row.bottom, left: x, right: x + cell };
+    }
+    const down = box.bottom > bottom ? box.bottom - bottom : box.top < top ? box.top - top : 0;
+    const across = box.right > right ? box.right - right + 16 : box.left < left ? box.left - left - 16 : 0;
+    if (down !== 0 || across !== 0) window.scrollBy(across, down);
+  }
+  // Under a user's letter and word spacing the cells are no longer a grid
+  // (a blank is wider than a letter): the cursor goes where its column's
+  // glyph is drawn.
+  let spaced = false;
+  function placeCursor() {
     const row = rows[Number(screen.dataset.cursorRow || 1) - 1];
-    const box = row.getBoundingClientRect();
-    const bottom = viewport ? viewport.offsetTop + viewport.height : window.innerHeight;
-    if (box.bottom > bottom || box.top < (viewport ? viewport.offsetTop : 0))
-      row.scrollIntoView({ block: 'nearest' });
+    const column = Number(screen.dataset.cursorColumn || 1);
+    if (!row.firstChild || row.firstChild.length < column) return;
+    const range = document.createRange();
+    range.setStart(row.firstChild, column - 1);
+    range.setEnd(row.firstChild, column);
+    cursor.style.left = (range.getBoundingClientRect().left - row.getBoundingClientRect().left).toFixed(2) + 'px';
+  }
+  function followCursor() {
+    if (spaced) placeCursor();
+    showCloseUp();
+    if (keyboard_up || larger_than_window || wider_than_window) showCursor();
+  }
+  // A cell's width and a row's height, for the cursor, from the screen's
+  // box as the observer reports it after each layout that changed it: they
+  // follow the fit and a user's text spacing (wider letters, higher lines).
+  if (window.ResizeObserver) {
+    new ResizeObserver(function (entries) {
+      const box = entries[entries.length - 1].contentRect;
+      display.style.setProperty('--cell', (box.width / COLUMNS).toFixed(3) + 'px');
+      display.style.setProperty('--row', (box.height / ROWS).toFixed(3) + 'px');
+      wider_than_window = box.width > document.documentElement.clientWidth + 1;
+      const font = parseFloat(getComputedStyle(display).fontSize);
+      spaced = cell_em > 0 && Math.abs(box.width / COLUMNS / font - cell_em) > 0.01;
+      if (spaced) placeCursor();
+    }).observe(screen);
   }
   // The style's size fits DejaVu Sans Mono; the measure fits whatever font
   // the browser took. It waits, with the keyboard's focus, until the first
@@ -290,9 +389,23 @@ var Module = (function () {
   // asked for the same reason).
   window.addEventListener('resize', fit);
   if (window.visualViewport) window.visualViewport.addEventListener('resize', fit);
+  // The program's script (Emscripten's, with the WebAssembly inside) waits
+  // in a template, so that neither its parsing nor its compiling holds back
+  // the first screen's paint; it runs once that frame has been drawn.
+  function startProgram() {
+    const inert = document.getElementById('program');
+    const source = inert && inert.content.querySelector('script');
+    if (!source) return;
+    const script = document.createElement('script');
+    script.textContent = source.textContent;
+    inert.remove();
+    document.body.appendChild(script);
+  }
+  showCloseUp();  // of the first screen, in the page already
   function afterFirstFrame() {
     fit();
     keyboard.focus({ preventScroll: true });
+    startProgram();
   }
   requestAnimationFrame(function () { setTimeout(afterFirstFrame, 0); });
 
@@ -355,9 +468,10 @@ var Module = (function () {
       screen.dataset.cursorRow = String(row);
       screen.dataset.cursorColumn = String(column);
       screen.dataset.cursorVisible = visible ? 'true' : 'false';
-      cursor.style.left = (column - 1) + 'ch';
-      cursor.style.top = 'calc(' + row + ' * 1.2em - 0.2em)';
-      if (keyboard_up) requestAnimationFrame(showCursorRow);
+      cursor.style.left = 'calc(' + (column - 1) + ' * var(--cell, 1ch))';
+      cursor.style.top = 'calc(' + row + ' * var(--row, 1.2em) - 0.2em)';
+      if (keyboard_up || larger_than_window || wider_than_window || spaced || closeUpShown())
+        requestAnimationFrame(followCursor);
     },
     // What the program wrote between two waits, its lines each ended by a
     // line feed: one message of the log, which a screen reader reads as it

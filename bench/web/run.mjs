@@ -2,8 +2,9 @@
 // Figures of the browser edition, in one run, each beside a peer measured
 // the same way in the same run:
 //   - the size of velorim.html, plain and gzip;
-//   - navigation to the drawn banner, beside a static page of the same size
-//     (the page itself, its scripts inert), in headless Chromium;
+//   - navigation to the drawn banner and to its paint (the first contentful
+//     paint: the banner is the page's first text), beside a static page of
+//     the same size (the page itself, its scripts inert), in headless Chromium;
 //   - a key event to its repaint (the echo of a digit at the year prompt),
 //     beside a minimal page whose key handler writes the character itself,
 //     in headless Chromium and in headless Firefox ESR, the pages taking
@@ -59,7 +60,11 @@ function median(values) {
 
 // The product page has drawn the year's prompt, after the banner's key.
 const PROMPTED = () => document.getElementById('screen').children[0].textContent.startsWith('année?');
-const BANNER_SHOWN = () => window.__probe.frame !== null;
+// The banner's frame has come, and its first contentful paint (which an
+// engine without paint timing never gives: half a second later, none).
+const BANNER_SHOWN = () => window.__probe.frame !== null &&
+  (performance.getEntriesByName('first-contentful-paint').length > 0 ||
+   performance.now() - window.__probe.frame > 500);
 const KEYS_DONE = (n) => {
   const keys = window.__probe.keys;
   return keys.length >= n && keys[n - 1].frame !== null && keys[n - 1].changed !== null;
@@ -69,7 +74,8 @@ const DIGITS = '1999199919';
 // One round in one tab: the banner's times, then each digit's key to its repaint.
 async function measure(tab, { velorim }) {
   await tab.wait(BANNER_SHOWN);
-  const start = await tab.evaluate(() => ({ banner: window.__probe.banner, frame: window.__probe.frame }));
+  const start = await tab.evaluate(() => ({ banner: window.__probe.banner, frame: window.__probe.frame,
+    paint: performance.getEntriesByName('first-contentful-paint')[0]?.startTime ?? NaN }));
   if (velorim) {
     // The banner's key, again until the program has started and taken one.
     for (;;) {
@@ -91,6 +97,7 @@ async function measure(tab, { velorim }) {
   return {
     banner: start.banner,
     drawn: start.frame,
+    painted: start.paint,
     key: keys.map((k) => k.changed - k.at),
     in_next_frame: keys.every((k) => k.changed <= k.frame),
   };
@@ -208,6 +215,7 @@ console.log(`medians of ${rounds} rounds, ms from the navigation's start   velor
 const line = (name, a, b, digits = 1) => console.log(`${name.padEnd(52)}${a.toFixed(digits).padStart(8)}${b.toFixed(digits).padStart(14)}${(a / b).toFixed(2).padStart(8)}`);
 line('banner in the DOM (Chromium)', figure(v, 'banner'), figure(p, 'banner'));
 line('banner drawn (the animation frame after it)', figure(v, 'drawn'), figure(p, 'drawn'));
+line('banner painted (the first contentful paint)', figure(v, 'painted'), figure(p, 'painted'));
 for (const name of Object.keys(engines)) {
   const r = results[name];
   line(`key event to the changed screen, ${name}`, key_figure(r.velorim), key_figure(r.peer), 2);

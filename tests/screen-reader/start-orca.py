@@ -22,9 +22,10 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 
 # What a user who relies on Orca would have, and only what makes the run
 # repeatable: speech through the recorder, no braille, no sounds, no
-# tutorial hints (they come after a pause, so a slow run would hear more),
-# typed characters echoed (the terminal's check needs to know Orca heard the
-# key), words not echoed a second time.
+# tutorial hints (they come after a pause, so a slow run would hear more).
+# The echo is Orca's default: each key as it is typed, not the characters
+# that an entry gains (the page's entry gains none: the program takes the
+# key) nor the words.
 GENERAL = {
     "speechServerFactory": "velorim_speech",
     "speechServerInfo": None,
@@ -33,7 +34,7 @@ GENERAL = {
     "enableSound": False,
     "enableTutorialMessages": False,
     "enableKeyEcho": True,
-    "enableEchoByCharacter": True,
+    "enableEchoByCharacter": False,
     "enableEchoByWord": False,
     "enableEchoBySentence": False,
     "enableMnemonicSpeaking": False,

@@ -67,6 +67,34 @@ function cells_box(tab, row, first, last) {
   }, [row, first, last]);
 }
 
+// Where the screen's rows are, and whether the page can scroll to each of
+// them: the first cell of row 1 and the last of row 25 brought into the
+// window by scrolling, nothing left of the page's left edge; and whether
+// the whole screen is in the window as it stands.
+function reach(tab) {
+  return tab.evaluate(() => {
+    const rows = [...document.getElementById('screen').children];
+    const root = document.documentElement;
+    const inside = (box) => box.left >= -0.5 && box.top >= -0.5 && box.right <= root.clientWidth + 0.5 &&
+      box.bottom <= root.clientHeight + 0.5;
+    const first = rows[0].getBoundingClientRect();
+    const cell = first.width / 80;
+    window.scrollTo(0, 0);
+    const fits = inside(document.getElementById('screen').getBoundingClientRect());
+    const top_left = rows[0].getBoundingClientRect();
+    const start = inside({ left: top_left.left, top: top_left.top, right: top_left.left + cell, bottom: top_left.bottom });
+    // Scrolled as far as it takes to bring row 25's last cell to the window's bottom right.
+    const last = rows[24].getBoundingClientRect();
+    window.scrollTo(last.right + window.scrollX - root.clientWidth, last.bottom + window.scrollY - root.clientHeight);
+    const bottom_right = rows[24].getBoundingClientRect();
+    const end = inside({ left: bottom_right.right - cell, top: bottom_right.top, right: bottom_right.right,
+      bottom: bottom_right.bottom });
+    window.scrollTo(0, 0);
+    return { fits, start, end, left: rows[0].getBoundingClientRect().left, height: first.height,
+      ratio: window.devicePixelRatio };
+  });
+}
+
 export function engine_suite(start, { html_name, served, cases }) {
   // Chromium types the cases in run-tests.mjs already, from disk too.
   const typed_elsewhere = start.name === 'chromium';
@@ -261,6 +289,99 @@ export function engine_suite(start, { html_name, served, cases }) {
     await tab.close();
   });
 
+  // The browser's zoom on a window of 1366 × 768, from 100 % to 400 % and back.
+  test('the browser\'s zoom enlarges the screen to 400 %, every row reachable; at 100 % it fits', {
+    skip: start.name === 'webkit' ? 'WebKitWebDriver can neither zoom nor set the device pixel ratio' : false,
+  }, async () => {
+    const tab = await opened({ width: 1366, height: 768 });
+    await dispatch(tab, keys_of('x1999'));
+    await settle(tab, { keys_read: 5 });
+    const seen = [];
+    // Fitted once more at 100 % first, as the note after the first key has it.
+    await tab.zoom(2);
+    await tab.wait(() => window.devicePixelRatio === 2, null, 5000);
+    for (const factor of [1, 2, 4, 2, 1]) {
+      await tab.zoom(factor);
+      await tab.wait((f) => window.devicePixelRatio === f && window.innerWidth === Math.round(1366 / f), factor, 5000);
+      await tab.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(() => resolve()))));
+      const at = await reach(tab);
+      seen.push(at.height * at.ratio);
+      assert.ok(at.start && at.end, `${factor * 100} %: row 1's first cell and row 25's last reachable ${JSON.stringify(at)}`);
+      assert.ok(at.left >= -0.5, `${factor * 100} %: nothing left of the page`);
+      if (factor === 1) assert.ok(at.fits, `the fit holds at 100 % ${JSON.stringify(at)}`);
+    }
+    const [at100, at200, at400, back200, back100] = seen;
+    assert.ok(at200 > 1.9 * at100 && at400 > 1.9 * at200, `a row's height in device pixels: ${seen}`);
+    assert.ok(Math.abs(back200 - at200) < 1 && Math.abs(back100 - at100) < 1, `back to where it was: ${seen}`);
+    // Typing at 400 % scrolls the cursor into view.
+    await tab.zoom(4);
+    await tab.wait(() => window.devicePixelRatio === 4, null, 5000);
+    await tab.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(() => resolve()))));
+    await dispatch(tab, keys_of('\r12\r25\r'));
+    await settle(tab, { keys_read: 11 });
+    await tab.wait(() => {
+      const box = document.getElementById('cursor').getBoundingClientRect();
+      return box.width > 0 && box.top >= 0 && box.bottom <= window.innerHeight && box.right <= window.innerWidth;
+    }, null, 5000);
+    await tab.close();
+  });
+
+  // WCAG's text spacing, as a user's style sheet sets it over the page's.
+  test('under a user\'s text spacing no row is clipped and every row and column can be scrolled to', async () => {
+    const tab = await opened({ width: 1366, height: 768 });
+    await dispatch(tab, keys_of('x1999\r12\r25\r'));
+    await settle(tab, { keys_read: 11 });
+    await tab.evaluate(() => {
+      const style = document.createElement('style');
+      style.textContent = '* { line-height: 1.5 !important; letter-spacing: 0.12em !important; ' +
+        'word-spacing: 0.16em !important; } p { margin-bottom: 2em !important; }';
+      document.head.appendChild(style);
+    });
+    await tab.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))));
+    const seen = await tab.evaluate(() => {
+      const rows = [...document.getElementById('screen').children];
+      const root = document.documentElement;
+      const font = parseFloat(getComputedStyle(rows[0]).fontSize);
+      // A row's box against the glyphs in it (the text's own boxes).
+      const clipped = rows.flatMap((row, index) => {
+        const box = row.getBoundingClientRect();
+        const range = document.createRange();
+        range.selectNodeContents(row);
+        const text = [...range.getClientRects()];
+        const high = Math.max(...text.map((r) => r.height));
+        // (WebKit rounds a row's 1lh down to the pixel: a pixel is allowed for the line's height.)
+        return box.height + 0.5 < high || box.height + 1 < 1.5 * font || row.scrollHeight > row.clientHeight + 1 ?
+          [index + 1] : [];
+      });
+      // The leftmost column and the rightmost, row 1 and row 25, by scrolling.
+      const cell = (row, column) => {
+        const range = document.createRange();
+        range.setStart(rows[row - 1].firstChild, column - 1);
+        range.setEnd(rows[row - 1].firstChild, column);
+        return range.getBoundingClientRect();
+      };
+      const inside = (box) => box.left >= -0.5 && box.top >= -0.5 && box.right <= root.clientWidth + 0.5 &&
+        box.bottom <= root.clientHeight + 0.5;
+      window.scrollTo(0, 0);
+      const first = inside(cell(1, 1));
+      const corner = cell(25, 80);
+      window.scrollTo(corner.right + window.scrollX - root.clientWidth, corner.bottom + window.scrollY - root.clientHeight);
+      const last = inside(cell(25, 80));
+      window.scrollTo(0, 0);
+      // The cursor after "OUI (1) , NON (2) ? ", on its row.
+      const cursor = document.getElementById('cursor').getBoundingClientRect();
+      const at = cell(10, 21);
+      const row = rows[9].getBoundingClientRect();
+      return { clipped, first, last, wide: rows[0].getBoundingClientRect().width, window: root.clientWidth,
+        cursor: Math.abs(cursor.left - at.left) < at.width / 2 && cursor.top >= at.bottom - 2 && cursor.bottom <= row.bottom + 0.5 };
+    });
+    assert.deepEqual(seen.clipped, [], 'rows shorter than their glyphs');
+    assert.ok(seen.first, `the first column of row 1 reachable (${seen.wide} px of rows in ${seen.window})`);
+    assert.ok(seen.last, 'the last column of row 25 reachable');
+    assert.ok(seen.cursor, 'the cursor in its cell');
+    await tab.close();
+  });
+
   test('a paste of 1 MiB is typed while the page goes on drawing, and fills the line to 255', async () => {
     const tab = await opened();
     const size = 1 << 20;
@@ -449,11 +570,13 @@ export function engine_suite(start, { html_name, served, cases }) {
     test(`a French message ${reason}`, async () => {
       const tab = await engine.open(url(variant));
       await tab.wait(() => document.getElementById('note').textContent !== '', null, 10000);
-      const { note, rows } = await read(tab);
+      const { note, rows, cursorRow, cursorColumn } = await read(tab);
       assert.match(note, /Le programme ne peut pas démarrer : ce navigateur n’exécute pas WebAssembly/);
-      // The first screen is in the page itself, written there when it was built.
-      assert.match(rows[2], /VOTRE JOUR DE NAISSANCE/);
-      assert.match(rows[1], /BIENVENUE DANS VELORIM/);
+      // The first screen is in the page itself, written there when it was
+      // built, with its cursor.
+      const banner = cases.find((c) => c.name === 'banner');
+      assert.deepEqual(rows.map((row) => row.trimEnd()), Array.from({ length: ROWS }, (_, r) => banner.screen[r] ?? ''));
+      assert.deepEqual([cursorRow, cursorColumn], [banner.cursor.row, banner.cursor.column]);
       await tab.close();
     });
   }

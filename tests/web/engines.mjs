@@ -7,7 +7,9 @@
 //
 // An engine opens tabs; a tab runs a function in the page, presses real keys
 // (one key per action: WebKitWebDriver drops a key repeated within one action
-// chain), moves the mouse, and takes a window size.
+// chain), moves the mouse, and takes a window size; in Chromium and Firefox
+// it also zooms (WebKitWebDriver has no zoom and no device pixel ratio to
+// set).
 import { spawn } from 'node:child_process';
 import { createServer } from 'node:net';
 import { existsSync } from 'node:fs';
@@ -57,6 +59,11 @@ async function chromium() {
         press: (event) => press_by_devtools(cdp, event),
         ...mouse_of(page),
         resize: (w, h) => page.setViewportSize({ width: w, height: h }),
+        // The browser's zoom on this window: its size in CSS pixels divided
+        // by the factor, the device pixel ratio multiplied by it.
+        zoom: (factor) => cdp.send('Emulation.setDeviceMetricsOverride', {
+          width: Math.round(width / factor), height: Math.round(height / factor), deviceScaleFactor: factor, mobile: false,
+        }),
         close: () => context.close(),
       };
       tab.wait = (fn, arg, timeout) => wait_in(tab, fn, arg, timeout);
@@ -97,6 +104,9 @@ async function firefox() {
         },
         ...mouse_of(page),
         resize: (w, h) => page.setViewport({ width: w, height: h }),
+        zoom: (factor) => page.setViewport({
+          width: Math.round(width / factor), height: Math.round(height / factor), deviceScaleFactor: factor,
+        }),
         close: () => page.close(),
       };
       tab.wait = (fn, arg, timeout) => wait_in(tab, fn, arg, timeout);

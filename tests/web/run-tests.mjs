@@ -12,7 +12,9 @@ import { dirname, join, resolve } from 'node:path';
 import { ENGINES } from './engines.mjs';
 import { engine_suite } from './engine-tests.mjs';
 import { lighthouse_scores } from './audit.mjs';
-import { writeFileSync } from 'node:fs';
+import { mkdtempSync, writeFileSync } from 'node:fs';
+import { execFileSync } from 'node:child_process';
+import { tmpdir } from 'node:os';
 import {
   COLUMNS, ROWS, character_event, here, launch, page_locations, press, probe_page, read_cases, read_key_table,
   read_screen, serve, settle,
@@ -389,6 +391,82 @@ test('a phone in landscape with its keyboard open: the fit stays and the cursor\
     return row > 5 && box.top >= 0 && box.bottom <= window.innerHeight + 0.5;
   }, null, { timeout: 5000 });
   assert.equal(await page.$eval('#display', (d) => d.style.fontSize), font, 'the fit stays');
+  await context.close();
+});
+
+// A phone in portrait, 390 and 320 CSS pixels wide: the question, what is
+// typed and the answer in text of at least 14 CSS pixels, inside the
+// window's width; the help in a touch screen's words.
+for (const [width, height] of [[390, 844], [320, 568]]) {
+  test(`a phone in portrait, ${width} × ${height}: the question, the typing and the answer readable`, async () => {
+    const phone = { viewport: { width, height }, isMobile: true, hasTouch: true, deviceScaleFactor: 3 };
+    const { page, cdp, errors, context } = await open(served.url + page_locations(html).server, phone);
+    // The close-up follows the screen by the next animation frame.
+    const frames = () => page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(() => resolve()))));
+    const readable = async (text) => frames().then(() => page.evaluate((wanted) => {
+      const root = document.documentElement;
+      const line = [...document.querySelectorAll('#closeup > *')].find((l) => l.textContent.trim() === wanted);
+      if (!line) return `no line ${wanted} in ${document.getElementById('closeup').textContent}`;
+      const box = line.getBoundingClientRect();
+      const size = parseFloat(getComputedStyle(line).fontSize);
+      if (size < 14) return `${wanted}: ${size} px`;
+      if (box.left < 0 || box.right > root.clientWidth + 0.5) return `${wanted}: outside the width`;
+      if (root.scrollWidth > root.clientWidth) return 'the page scrolls sideways';
+      return 'readable';
+    }, text));
+    await cdp.send('Input.insertText', { text: 'x' });
+    await cdp.send('Input.insertText', { text: '19' });
+    await settle(page, { keys_read: 3 });
+    assert.equal(await readable('année? 19'), 'readable', 'the question and what is typed');
+    await cdp.send('Input.insertText', { text: '99\n12\n25\n' });
+    await settle(page, { keys_read: 12 });
+    for (const line of ['année? 1999', 'samedi', 'OUI (1) , NON (2) ?']) assert.equal(await readable(line), 'readable');
+    // The whole screen stays above it, all 80 columns.
+    const screen = await page.$eval('#screen', (s) => s.getBoundingClientRect().right);
+    assert.ok(screen <= width + 0.5, 'the 80 columns inside the width');
+    const said = await page.evaluate(() => document.body.innerText);
+    assert.match(said, /Touchez l’écran/);
+    assert.doesNotMatch(said, /Ctrl|Cmd|clic droit/, 'no keyboard or mouse words on a touch screen');
+    assert.deepEqual(errors, []);
+    await context.close();
+  });
+}
+
+test('printed on A4: the whole screen, dark on white', async () => {
+  const { page, cdp, errors, context } = await open(served.url + page_locations(html).server,
+    { viewport: { width: 1366, height: 768 } });
+  const folder = mkdtempSync(join(tmpdir(), 'velorim-print-'));
+  const printed = async (name) => {
+    const file = join(folder, `${name}.pdf`);
+    await page.pdf({ path: file, format: 'A4' });
+    const pages = /Pages:\s+(\d+)/.exec(execFileSync('pdfinfo', [file], { encoding: 'utf8' }))[1];
+    return { pages: Number(pages), text: execFileSync('pdftotext', [file, '-'], { encoding: 'utf8' }) };
+  };
+  // The banner's rows reach both edges of the screen.
+  const banner = await printed('banner');
+  assert.equal(banner.pages, 1, 'one page');
+  assert.ok(banner.text.includes('*'.repeat(78)), 'row 1 whole');
+  assert.match(banner.text, /http:\/\/www\.example\.org\/velorim\s+ou\s+http:\/\/www\.example\.net\/velorim/, 'row 16 whole');
+  assert.match(banner.text, /CHERCHEZ VOTRE JOUR/);
+  await type(cdp, [...'x1999\r12\r25\r'].map((c) => (c === '\r' ? { code: 'Enter', key: 'Enter' } : character_event(c))));
+  await settle(page, { keys_read: 11 });
+  const answer = await printed('answer');
+  for (const line of ['année? 1999', 'samedi', 'OUI (1) , NON (2) ?']) assert.ok(answer.text.includes(line), line);
+  await page.emulateMedia({ media: 'print' });
+  const looks = await page.evaluate(() => {
+    const style = getComputedStyle(document.getElementById('display'));
+    const page_style = getComputedStyle(document.body);
+    const light = (colour) => {
+      const [r, g, b] = colour.match(/\d+/g).map(Number);
+      return (0.2126 * r + 0.7152 * g + 0.0722 * b) / 255;
+    };
+    return { text: light(style.color), back: light(style.backgroundColor), page: light(page_style.backgroundColor),
+      cursor: getComputedStyle(document.getElementById('cursor')).display };
+  });
+  assert.ok(looks.text < 0.2, `dark text: ${looks.text}`);
+  assert.ok(looks.back > 0.9 && looks.page > 0.9, 'on white');
+  assert.equal(looks.cursor, 'none', 'no cursor on paper');
+  assert.deepEqual(errors, []);
   await context.close();
 });
 
