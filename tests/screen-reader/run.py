@@ -211,13 +211,27 @@ def firefox(home, url, env):
         "browser.tabs.warnOnClose": False,
         "extensions.autoDisableScopes": 15,
         "dom.disable_beforeunload": True,
+        "browser.startup.page": 0,
+        "browser.newtabpage.enabled": False,
     }
     with open(os.path.join(profile, "user.js"), "w") as f:
         for k, v in prefs.items():
             f.write("user_pref(%s, %s);\n" % (json.dumps(k), json.dumps(v)))
     argv = ["firefox-esr", "--no-remote", "--new-instance", "--profile", profile,
-            "--width", "1200", "--height", "900", url]
-    return argv, ("class", "firefox"), env, None
+            "--width", "1200", "--height", "900"]
+
+    # Firefox starts on a blank page and the page is opened from the address
+    # bar once Orca has settled on the window: Firefox's application renames
+    # itself on the accessibility bus soon after it starts, and when that
+    # comes after the entry's focus, Orca forgets that it was in focus mode
+    # and takes the digits for its heading keys.
+    def open_page(env):
+        xdotool(env, "keydown", "ctrl")
+        press(env, "l")
+        xdotool(env, "keyup", "ctrl")
+        xdotool(env, "type", "--delay", "20", url)
+        press(env, "Return")
+    return argv, ("class", "firefox"), env, open_page
 
 
 def chromium(home, url, env):
@@ -250,7 +264,7 @@ def terminal(program, teletype, teletype_option):
         argv = ["xfce4-terminal", "--disable-server", "--geometry", "80x25+0+0",
                 "--hide-menubar", "--hide-toolbar", "--hide-scrollbar", "--title", "velorim",
                 "--hold", "-x", *inner]
-        return argv, ("class", "xfce4-terminal"), env, "Return"
+        return argv, ("class", "xfce4-terminal"), env, lambda env: press(env, "Return")
     return make
 
 
@@ -271,20 +285,21 @@ def run_target(name, make, args, url):
                          env)
         if not transcript.wait_for(lambda e: e["kind"] == "speak", 30):
             return ["Orca did not start (nothing said in 30 s)"]
-        argv, which, app_env, start_key = make(home, url, env)
+        argv, which, app_env, start = make(home, url, env)
         app = run.start(name + ".app", argv, app_env)
         window = find_window(env, which, 60)
         if window is None:
             return ["%s opened no window in 60 s" % argv[0]]
         xdotool(env, "windowfocus", "--sync", window)
-        # Orca presents the window, then the page loads (the page keeps the
-        # keys typed before the program starts) or the terminal waits for
-        # the Enter that starts the program and its banner.
+        # Orca presents the window; Chromium loads the page meanwhile (the
+        # page keeps the keys typed before the program starts); Firefox is
+        # given the page's address, the terminal the Enter that starts the
+        # program and its banner.
         transcript.wait_for(lambda e: e["kind"] == "speak" and e["text"] != ORCA_ON, 30)
         transcript.wait_quiet(quiet=3.0, limit=30.0)
-        if start_key is not None:
-            press(env, start_key)
-            transcript.wait_for(lambda e: BANNER_END in e["text"], 15)
+        if start is not None:
+            start(env)
+            transcript.wait_for(lambda e: BANNER_END in e["text"], 30)
             transcript.wait_quiet(quiet=2.0, limit=30.0)
         for step, keys in DIALOGUE:
             transcript.mark(step)
