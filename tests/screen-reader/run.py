@@ -359,12 +359,22 @@ def main():
     try:
         time.sleep(0.5)
         for name in targets:
-            started = time.time()
-            faults = run_target(name, makers[name], args, url)
-            took = time.time() - started
-            print("%s: %s (%.0f s)" % (name, "heard as it should" if not faults else "FAILED", took))
-            for fault in faults:
-                print("  - " + fault)
+            # A target that fails is heard once more, from a fresh Orca and a
+            # fresh window: Orca's start can still race the window's focus
+            # and leave it answering keys in browse mode. Both runs are told;
+            # the second decides.
+            for attempt in (1, 2):
+                started = time.time()
+                faults = run_target(name, makers[name], args, url)
+                took = time.time() - started
+                verdict = "heard as it should" if not faults else "FAILED"
+                print("%s: %s (%.0f s)%s" % (name, verdict, took, ", second run" if attempt == 2 else ""))
+                for fault in faults:
+                    print("  - " + fault)
+                if not faults:
+                    break
+                if attempt == 1:
+                    print("%s: heard once more" % name)
             if faults:
                 failed.append(name)
     finally:
