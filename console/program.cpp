@@ -6,8 +6,6 @@
 #include <cstdio>
 #include <exception>
 
-#include "console/session_driver.hpp"
-
 namespace velorim {
 namespace {
 
@@ -16,21 +14,6 @@ int failed(SessionDriver& driver, const Console& console, Session& session, cons
     driver.abandon(console.screen());
     session.say_error("velorim: " + std::string(what) + "\n");
     return EXIT_SOFTWARE_FAULT;
-}
-
-// The status of the ProgramEnd that ends body (a body that returns ends the
-// program normally), or of a failure.
-int run_to_end(SessionDriver& driver, Console& console, const ProgramBody& body, Session& session) {
-    try {
-        body(console);
-        console.end_program();
-    } catch (const ProgramEnd& end) {
-        return end.status;
-    } catch (const std::exception& error) {
-        return failed(driver, console, session, error.what());
-    } catch (...) {
-        return failed(driver, console, session, "unexpected failure");
-    }
 }
 
 const char* reason_for(int error) {
@@ -52,19 +35,26 @@ const char* reason_for(int error) {
 
 }  // namespace
 
-int run_in_session(Session& session, const ProgramBody& body) {
-    SessionDriver driver(session);
-    Console console(driver, driver);
-    const int status = run_to_end(driver, console, body, session);
+int status_at_end(Session& session, int status) {
     // A failure is said as such, lost output or not.
     if (!session.output_lost() || status == EXIT_SOFTWARE_FAULT) return status;
     session.say_error(output_lost_line(session.write_error()));
     return EXIT_OUTPUT_LOST;
 }
 
-int status_or_fault(const std::function<int()>& run) {
+int failure_status(SessionDriver& driver, const Console& console, Session& session) {
     try {
-        return run();
+        throw;
+    } catch (const std::exception& error) {
+        return failed(driver, console, session, error.what());
+    } catch (...) {
+        return failed(driver, console, session, "unexpected failure");
+    }
+}
+
+int fault_status() {
+    try {
+        throw;
     } catch (const std::exception& error) {
         std::fprintf(stderr, "velorim: %s\n", error.what());
     } catch (...) {

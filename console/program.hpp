@@ -7,34 +7,57 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <string_view>
 
 #include "console/console.hpp"
 #include "console/output_choice.hpp"
 #include "console/session.hpp"
+#include "console/session_driver.hpp"
 
 namespace velorim {
 
-using ProgramBody = std::function<void(Console&)>;
+// What the program does on the console; called straight, the keys' reads
+// below it.
+using ProgramBody = void (*)(Console&);
 
 // Runs body on the platform's console, as the options ask, and returns the
 // exit status.
-int run_on_console(const ProgramBody& body, const ConsoleOptions& options = {});
+int run_on_console(ProgramBody body, const ConsoleOptions& options = {});
 
-// Runs body on a console in session, paced by a SessionDriver, and returns the exit
-// status: the status of the ProgramEnd that ends it (a body that returns
-// ends the program normally); EXIT_OUTPUT_LOST, with output_lost_line said
-// through the session, when its output went away; EXIT_SOFTWARE_FAULT after
-// any other exception, once the session has given the screen back and a
-// short message is on standard error. Whatever the end, the session has
-// given the screen back when this returns.
-int run_in_session(Session& session, const ProgramBody& body);
+// The exit status of a run in session that body ended with status (see
+// run_in_session): the output's loss said through the session.
+int status_at_end(Session& session, int status);
+// Called in the handler of a failure out of body: the screen given back, the
+// failure said, EXIT_SOFTWARE_FAULT.
+int failure_status(SessionDriver& driver, const Console& console, Session& session);
 
-// The status that run returns; an exception out of it (a session that could
-// not be made) is said on standard error and gives EXIT_SOFTWARE_FAULT.
-int status_or_fault(const std::function<int()>& run);
+// Runs body (a ProgramBody, or whatever is called on a Console&) on a console
+// in session, paced by a SessionDriver, and returns the exit status: the
+// status of the ProgramEnd that ends it (a body that returns ends the program
+// normally); EXIT_OUTPUT_LOST, with output_lost_line said through the
+// session, when its output went away; EXIT_SOFTWARE_FAULT after any other
+// exception, once the session has given the screen back and a short message
+// is on standard error. Whatever the end, the session has given the screen
+// back when this returns.
+template <typename Body>
+int run_in_session(Session& session, Body&& body) {
+    SessionDriver driver(session);
+    Console console(driver, driver);
+    try {
+        body(console);
+        console.end_program();
+    } catch (const ProgramEnd& end) {
+        return status_at_end(session, end.status);
+    } catch (...) {
+        return failure_status(driver, console, session);
+    }
+}
+
+// Called in the handler of an exception out of making or running a session
+// (a session that could not be made): says it on standard error and gives
+// EXIT_SOFTWARE_FAULT.
+int fault_status();
 
 // The one line that says standard output could not be written, and why
 // (error: the errno of the failed write), in UTF-8.

@@ -30,6 +30,11 @@ int answer(const OneShotAnswer& answer) {
     return print(answer.output);
 }
 
+void run_program(Console& console) {
+    console.start_console();
+    run_dialogue(console);
+}
+
 }  // namespace
 }  // namespace velorim
 
@@ -49,10 +54,5 @@ int main(int argc, char** argv) {
         case velorim::CommandLineRequest::dialogue:
             break;
     }
-    return velorim::run_on_console(
-        [](velorim::Console& console) {
-            console.start_console();
-            velorim::run_dialogue(console);
-        },
-        velorim::ConsoleOptions{line.teletype});
+    return velorim::run_on_console(velorim::run_program, velorim::ConsoleOptions{line.teletype});
 }

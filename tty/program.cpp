@@ -52,7 +52,7 @@ int open_controlling_terminal() {
 }
 
 // Read and written in charset, the locale's.
-int run_session(const ProgramBody& body, const ConsoleOptions& options, const Charset& charset) {
+int run_session(ProgramBody body, const ConsoleOptions& options, const Charset& charset) {
     Surroundings around;
     around.input_terminal = ::isatty(INPUT_FD) == 1;
     around.output_terminal = ::isatty(OUTPUT_FD) == 1;
@@ -84,9 +84,13 @@ void hold_closed_standard_descriptors() {
 
 }  // namespace
 
-int run_on_console(const ProgramBody& body, const ConsoleOptions& options) {
+int run_on_console(ProgramBody body, const ConsoleOptions& options) {
     hold_closed_standard_descriptors();
-    return status_or_fault([&] { return run_session(body, options, locale_charset()); });
+    try {
+        return run_session(body, options, locale_charset());
+    } catch (...) {
+        return fault_status();
+    }
 }
 
 }  // namespace velorim

@@ -8,7 +8,7 @@
 
 namespace velorim {
 
-int run_on_console(const ProgramBody& body, const ConsoleOptions& /*options*/) {
+int run_on_console(ProgramBody body, const ConsoleOptions& /*options*/) {
     for (;;) {
         WebSession session;
         const int status = run_in_session(session, body);

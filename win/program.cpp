@@ -7,11 +7,13 @@
 
 namespace velorim {
 
-int run_on_console(const ProgramBody& body, const ConsoleOptions& options) {
-    return status_or_fault([&] {
+int run_on_console(ProgramBody body, const ConsoleOptions& options) {
+    try {
         ConsoleSession session(options);
         return run_in_session(session, body);
-    });
+    } catch (...) {
+        return fault_status();
+    }
 }
 
 }  // namespace velorim
