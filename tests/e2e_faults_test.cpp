@@ -87,6 +87,19 @@ long long bytes_written(pid_t pid) {
     return -1;
 }
 
+// Whether signal_number waits for the stopped process pid (/proc's SigPnd
+// and ShdPnd, the thread's and the process's pending sets, in hexadecimal).
+bool signal_pending(pid_t pid, int signal_number) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    const unsigned long long bit = 1ULL << (signal_number - 1);
+    for (std::string line; std::getline(status, line);) {
+        if (line.rfind("SigPnd:", 0) == 0 || line.rfind("ShdPnd:", 0) == 0) {
+            if ((std::stoull(line.substr(7), nullptr, 16) & bit) != 0) return true;
+        }
+    }
+    return false;
+}
+
 // The last bytes of an output, ESC spelt out, for a failure's message.
 std::string visible_tail(std::string_view output) {
     std::string tail;
@@ -464,19 +477,6 @@ struct KeyWhileStopped {
     int raised;            // the signal the key raises, where the terminal is given back
     const char* year_row;  // once continued and "9" typed
 };
-
-// Whether signal_number waits for the stopped process pid (/proc's SigPnd
-// and ShdPnd, the thread's and the process's pending sets, in hexadecimal).
-bool signal_pending(pid_t pid, int signal_number) {
-    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-    const unsigned long long bit = 1ULL << (signal_number - 1);
-    for (std::string line; std::getline(status, line);) {
-        if (line.rfind("SigPnd:", 0) == 0 || line.rfind("ShdPnd:", 0) == 0) {
-            if ((std::stoull(line.substr(7), nullptr, 16) & bit) != 0) return true;
-        }
-    }
-    return false;
-}
 
 void PrintTo(const KeyWhileStopped& value, std::ostream* out) { *out << value.name; }
 
